@@ -1,0 +1,94 @@
+// The boundary between the library's entry points (state, display, texture
+// memory, vertex layouts: platform/rast/*.cpp, built once per generation) and
+// the pixel pipeline (platform/rast/core, built once, shared by rast2 and rast3).
+//
+// The front end owns PipelineState and bumps `serial` on every change; the
+// pipeline may snapshot the state by serial (for binning to worker threads)
+// and must never write it. The front end calls raster_flush before it reads
+// or writes the colour, depth or texture memory itself.
+#pragma once
+
+#include <cstdint>
+
+namespace rast {
+
+// A vertex as the pipeline sees it, whatever the generation's layout.
+// Colours 0..255, s and t already multiplied by oow (unit 0 and unit 1).
+struct RVertex {
+    float x, y;  // window pixels, origin upper left
+    float oow;   // 1 / w
+    float r, g, b, a;
+    float s0, t0;
+    float s1, t1;
+};
+
+// The texture a unit samples, resolved by the front end from the generation's
+// level-of-detail and aspect codes. Level k has sides log2_width - k and
+// log2_height - k, each clamped at 0; its texels start at level_offset[k].
+enum : int32_t { MAX_TEXTURE_LEVELS = 9 };
+struct TextureView {
+    const uint8_t* memory;  // the unit's texture memory; null when no source is set
+    int32_t format;         // 2, 10, 12 or 13
+    int32_t log2_width;     // of level 0, 0..8
+    int32_t log2_height;
+    int32_t level_count;    // 1..9
+    uint32_t level_offset[MAX_TEXTURE_LEVELS];  // bytes from memory
+};
+
+struct Combine {
+    int32_t function, factor, local, other, invert;
+};
+
+struct TexUnitState {
+    int32_t min_filter, mag_filter;  // 0 point, 1 bilinear
+    int32_t mipmap_mode;             // 0 none, 1 nearest level
+    int32_t lod_blend;
+    float lod_bias;
+    int32_t clamp_s, clamp_t;        // 0 wrap, 1 clamp
+    // Texture combine: local = this unit's texel, other = upstream (unit 1 feeds unit 0).
+    int32_t rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert, alpha_invert;
+    TextureView source;
+};
+
+struct PipelineState {
+    uint64_t serial;  // bumped by the front end on every change
+
+    int32_t depth_mode;      // 0 off, 2 w-buffer
+    int32_t depth_function;  // 0 never, 1 <, 2 ==, 3 <=, 4 >, 5 !=, 6 >=, 7 always
+    int32_t depth_mask;
+    int32_t alpha_test_function;
+    uint8_t alpha_reference;
+    int32_t clip_x0, clip_y0, clip_x1, clip_y1;  // x0 <= x < x1, y0 <= y < y1
+    int32_t cull_mode;  // 0 none, 1 drop negative signed area (y down)
+
+    Combine color_combine;
+    Combine alpha_combine;
+    int32_t blend_rgb_src, blend_rgb_dst, blend_alpha_src, blend_alpha_dst;
+    uint32_t constant_color;  // 0xAABBGGRR
+
+    int32_t fog_mode;  // 0 off, 2 table
+    uint32_t fog_color;
+    uint8_t fog_table[64];
+
+    int32_t unit1_own_st;  // 0: unit 1 samples at unit 0's coordinates
+    int32_t texture_units; // units the board has (1 or 2); unit 1 ignored when 1
+    TexUnitState units[2];
+};
+
+// Where pixels go: the back buffer and the depth buffer of the open display.
+struct Target {
+    uint16_t* color;  // RGB565
+    uint16_t* depth;
+    int32_t width, height;  // stride = width
+};
+
+void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a,
+                     const RVertex& b, const RVertex& c);
+void raster_line(const PipelineState& state, const Target& target, const RVertex& a,
+                 const RVertex& b);
+// Finishes every queued primitive.
+void raster_flush();
+// Worker threads the pipeline may use (1 = draw on the calling thread).
+void raster_set_threads(int32_t count);
+
+}  // namespace rast
