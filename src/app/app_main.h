@@ -1,0 +1,11 @@
+// The program's entry and outermost control flow.
+#pragma once
+
+#include <cstdint>
+
+// Returns the process exit code: 0 for a normal end or a cancelled option
+// question, -1 for a failed start-up.
+int32_t app_main(int argc, char** argv);
+
+// Exit code of a failed start-up.
+constexpr int32_t EXIT_START_UP_FAILED = -1;
