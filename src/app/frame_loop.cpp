@@ -47,14 +47,14 @@ void turn_camera_by_mouse() {
     const Vector world_z = {0.0f, 0.0f, 1.0f, 0.0f};
     const float dx = (float)(centre_x - input_state.previous_cursor.x);
     const float yaw = dx * MOUSE_DEGREES_PER_PIXEL * DEGREES_TO_RADIANS;
-    vector_rotate_about_axis(&camera.right, &camera.right, yaw, &world_z);
-    vector_rotate_about_axis(&camera.up, &camera.up, yaw, &world_z);
-    vector_rotate_about_axis(&camera.back, &camera.back, yaw, &world_z);
+    vector_rotate_about_axis(camera.right, camera.right, yaw, world_z);
+    vector_rotate_about_axis(camera.up, camera.up, yaw, world_z);
+    vector_rotate_about_axis(camera.back, camera.back, yaw, world_z);
 
     const float dy = (float)(centre_y - input_state.previous_cursor.y);
     const float pitch = dy * MOUSE_DEGREES_PER_PIXEL * DEGREES_TO_RADIANS;
-    vector_rotate_about_axis(&camera.up, &camera.up, pitch, &camera.right);
-    vector_rotate_about_axis(&camera.back, &camera.back, pitch, &camera.right);
+    vector_rotate_about_axis(camera.up, camera.up, pitch, camera.right);
+    vector_rotate_about_axis(camera.back, camera.back, pitch, camera.right);
 }
 
 void update_frame_stats(uint32_t frame_start_ms) {
