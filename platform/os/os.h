@@ -178,6 +178,10 @@ int os_message_box(OsWindow* owner, const char* text, const char* caption, uint3
 
 // --- Cursor and mouse -------------------------------------------------------
 
+// Positions, here and in mouse messages, are pixels of the image last
+// presented, as if the display ran at the image's resolution; before the
+// first frame they are window pixels. The cursor never leaves the
+// confinement rectangle (right and bottom edges excluded).
 int os_get_cursor_pos(OsPoint* out);
 int os_set_cursor_pos(int32_t x, int32_t y);
 // Confines the cursor to the rectangle; none releases the confinement.

@@ -28,6 +28,7 @@ struct SdlWindow {
 // Set by sdl_backend_start; the image size by every present, the warp by every warp.
 struct SdlState {
     bool fullscreen = false;
+    bool quit_before_window = false;  // a quit (Ctrl+C) before there was a window to close
     int32_t image_width = 0;   // pixels of the last frame; 0 before the first
     int32_t image_height = 0;
     // Where the last warp put the pointer, in window and in image pixels. A
@@ -164,6 +165,10 @@ void sdl_show_window(WindowRecord* window, bool) {
     SDL_GetWindowSize(native->window, &width, &height);
     window->rect = {x, y, x + width, y + height};
     apply_pointer_state();
+    if (sdl.quit_before_window) {
+        sdl.quit_before_window = false;
+        post_close_request(window->handle);
+    }
 }
 
 // The window an event names; input that no window claims goes to the application's.
@@ -217,6 +222,7 @@ void sdl_pump_events() {
         switch (event.type) {
         case SDL_QUIT:
             if (WindowRecord* window = app_window()) post_close_request(window->handle);
+            else sdl.quit_before_window = true;
             break;
         case SDL_WINDOWEVENT: {
             WindowRecord* window = window_of_event(event.window.windowID);
