@@ -1,0 +1,62 @@
+// The viewer, the lighting spins and the per-frame transform from surface
+// coordinates to the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/matrix.h"
+#include "geom/vector.h"
+
+// Vertical field of view, radians (60 degrees).
+constexpr float FIELD_OF_VIEW = 1.0471979f;
+// Screen depths of the near and far planes.
+constexpr float DEPTH_MIN = 1.0f;
+constexpr float DEPTH_MAX = 65535.0f;
+// Degrees to radians as stored (slightly above pi / 180).
+constexpr float DEGREES_TO_RADIANS = 0.0174533f;
+
+// The eye in world units and its unit axes (w = 0, never read). The camera
+// looks along -back. Set at start-up; turned and moved by the frame loop.
+struct Camera {
+    Vector right;     // toward the right edge of the screen
+    Vector up;        // toward the top edge of the screen
+    Vector back;      // from the screen toward the viewer
+    Vector position;  // eye position, world units
+};
+
+// Spin modes: which rates apply each frame. Every other value, negative ones
+// included, leaves the rotation alone.
+enum : int32_t {
+    SPIN_XY = 0,  // about x, then about y (1 does the same)
+    SPIN_Z = 2,   // about z
+    SPIN_NONE = 3,
+};
+
+struct Spin {
+    Vector rates;     // degrees per frame about x, y, z; w = 1, not read
+    Matrix rotation;  // accumulated so far, never re-orthonormalised
+    int32_t mode;
+};
+
+// Process-wide, for the whole run. The shell sets camera and light_vector at
+// start-up and moves the camera each frame; the input handler sets the spin
+// rates and mode; the frame loop copies camera.back into view_direction.
+// frame_transform is rebuilt by build_frame_transform only.
+extern Camera camera;
+extern Spin object_spin;       // driven by mouse drags; turns light and view for shading
+extern Spin light_spin;        // turns light_vector; at rest
+extern Vector light_vector;    // world direction toward the light before light_spin
+extern Vector view_direction;  // camera.back of this frame, for shading
+extern Matrix frame_transform; // surface coordinates to homogeneous screen coordinates
+
+// Rows right, up, back times a translation by -position: world to eye.
+void camera_view_matrix(Matrix& out, const Camera& camera);
+
+void spin_reset(Spin* spin);
+// Applies one frame's turn after the accumulated one, about the fixed axes.
+void spin_advance(Spin* spin);
+
+// Once per frame, after the camera has moved and view_direction is set:
+// advances the spins, sets the shading vectors and the viewport, and builds
+// frame_transform = viewport x projection x view x world scale.
+void build_frame_transform();

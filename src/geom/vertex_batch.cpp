@@ -1,0 +1,28 @@
+#include "geom/vertex_batch.h"
+
+#include <cfloat>
+
+// The batch's arithmetic must be single precision. With SSE (and any target
+// that evaluates float expressions in float) it already is, and the rounding
+// mode is never changed, so there is no floating-point control word to save,
+// switch or restore around a batch.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in single precision");
+
+VertexBatch vertex_batch;
+
+void set_vertex_transform(const Matrix& m)
+{
+    matrix_copy(vertex_batch.matrix, m);
+}
+
+void begin_vertex_batch()
+{
+    vertex_batch.previous = nullptr;
+}
+
+void end_vertex_batch()
+{
+    if (ScreenVertex* v = vertex_batch.previous)
+        v->outcode = compute_outcode(*v);
+    vertex_batch.previous = nullptr;
+}
