@@ -12,8 +12,7 @@
 namespace {
 
 // The start-up view: 640 x 480, near 1, far 1000, the start camera.
-void set_start_frame(int32_t specular, int32_t environment_map)
-{
+void set_start_frame(int32_t specular, int32_t environment_map) {
     view_settings = ViewSettings{};
     view_settings.screen_width = 640.0f;
     view_settings.screen_height = 480.0f;
@@ -39,8 +38,7 @@ struct Patch {
     Vector normals[GRID_VERTICES];
 };
 
-Patch make_patch()
-{
+Patch make_patch() {
     Patch p;
     for (int j = 0; j < GRID_SIDE; ++j)
         for (int i = 0; i < GRID_SIDE; ++i) {
@@ -56,8 +54,7 @@ Patch make_patch()
 
 // transform_vertex with its clip code, then shade_vertex: the per-vertex work
 // of the tessellators.
-void BM_TransformAndShade(benchmark::State& state)
-{
+void BM_TransformAndShade(benchmark::State& state) {
     set_start_frame(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     static Patch patch = make_patch();
     static ScreenVertex grid[GRID_VERTICES];
@@ -77,8 +74,7 @@ BENCHMARK(BM_TransformAndShade)->ArgNames({"specular", "env"})->Args({1, 1})->Ar
 
 // Triangles straddling the bounds, as mesh emission hands them over: across
 // a screen edge, across a corner, and through the eye plane.
-std::vector<ScreenVertex> make_straddling_triangles()
-{
+std::vector<ScreenVertex> make_straddling_triangles() {
     set_start_frame(1, 1);
     const Vector corners[][3] = {
         {{0.5f, 1.0f, 1.0f, 1}, {0.9f, 1.0f, 1.1f, 1}, {0.6f, 1.2f, 0.8f, 1}},    // right edge
@@ -104,8 +100,7 @@ std::vector<ScreenVertex> make_straddling_triangles()
     return vertices;
 }
 
-void BM_DrawClippedTriangle(benchmark::State& state)
-{
+void BM_DrawClippedTriangle(benchmark::State& state) {
     static const std::vector<ScreenVertex> vertices = make_straddling_triangles();
     const size_t triangles = vertices.size() / 3;
     int64_t drawn = 0;

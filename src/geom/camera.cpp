@@ -26,8 +26,7 @@ Vector light_vector = {1.0f, 1.0f, 1.0f, 0.0f};
 Vector view_direction = {0.0f, -1.0f, 0.0f, 0.0f};
 Matrix frame_transform;
 
-void camera_view_matrix(Matrix& out, const Camera& cam)
-{
+void camera_view_matrix(Matrix& out, const Camera& cam) {
     Matrix axes = {{cam.right.x, cam.right.y, cam.right.z, 0.0f,
                     cam.up.x, cam.up.y, cam.up.z, 0.0f,
                     cam.back.x, cam.back.y, cam.back.z, 0.0f,
@@ -37,13 +36,11 @@ void camera_view_matrix(Matrix& out, const Camera& cam)
     matrix_multiply_affine(out, axes, to_eye);
 }
 
-void spin_reset(Spin* spin)
-{
+void spin_reset(Spin* spin) {
     *spin = SPIN_AT_REST;
 }
 
-void spin_advance(Spin* spin)
-{
+void spin_advance(Spin* spin) {
     if (spin->mode < 0)
         return;
     Matrix turn;
@@ -58,8 +55,7 @@ void spin_advance(Spin* spin)
     }
 }
 
-void build_frame_transform()
-{
+void build_frame_transform() {
     const ViewSettings& vs = view_settings;
 
     spin_advance(&object_spin);

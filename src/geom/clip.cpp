@@ -6,8 +6,7 @@
 #include "platform/rast/rast.h"
 
 void lerp_screen_vertex(ScreenVertex& out, const ScreenVertex& from, const ScreenVertex& to,
-                        float t)
-{
+                        float t) {
     // Field by field, each read before it is written, so out may be an input.
     out.x = from.x + t * (to.x - from.x);
     out.y = from.y + t * (to.y - from.y);
@@ -23,16 +22,14 @@ void lerp_screen_vertex(ScreenVertex& out, const ScreenVertex& from, const Scree
     out.t1 = from.t1 + t * (to.t1 - from.t1);
 }
 
-static inline void copy_vertex(ScreenVertex& out, const ScreenVertex& v)
-{
+static inline void copy_vertex(ScreenVertex& out, const ScreenVertex& v) {
     if (&out != &v)
         out = v;
 }
 
 // The fields that perspective divides: back to homogeneous form by
 // multiplying with w, onto the near plane by multiplying with 1 / near.
-static inline void scale_divided_fields(ScreenVertex& v, float f)
-{
+static inline void scale_divided_fields(ScreenVertex& v, float f) {
     v.x *= f;
     v.y *= f;
     v.z *= f;
@@ -43,8 +40,7 @@ static inline void scale_divided_fields(ScreenVertex& v, float f)
 }
 
 int32_t clip_edge_behind_eye(ScreenVertex& o0, ScreenVertex& o1, const ScreenVertex& a,
-                             const ScreenVertex& b)
-{
+                             const ScreenVertex& b) {
     ScreenVertex ha = a;
     ScreenVertex hb = b;
     if (ha.w < 0.0f && hb.w < 0.0f)
@@ -77,8 +73,7 @@ int32_t clip_edge_behind_eye(ScreenVertex& o0, ScreenVertex& o1, const ScreenVer
 }
 
 int32_t clip_edge(int32_t p, ScreenVertex& o0, ScreenVertex& o1, const ScreenVertex& a,
-                  const ScreenVertex& b)
-{
+                  const ScreenVertex& b) {
     if (p == 5 && (std::signbit(a.w) || std::signbit(b.w)))
         return clip_edge_behind_eye(o0, o1, a, b);
 
@@ -146,8 +141,7 @@ int32_t clip_edge(int32_t p, ScreenVertex& o0, ScreenVertex& o1, const ScreenVer
 }
 
 int32_t draw_clipped_triangle(const ScreenVertex& p1, const ScreenVertex& p2,
-                              const ScreenVertex& p3)
-{
+                              const ScreenVertex& p3) {
     // A convex polygon gains at most one vertex per plane and each pass needs
     // one slot past its input to close it. The two spare slots take what a
     // polygon bent out of convexity by rounding or NaNs may write beyond
@@ -188,8 +182,7 @@ int32_t draw_clipped_triangle(const ScreenVertex& p1, const ScreenVertex& p2,
     return n - 2;
 }
 
-int32_t draw_clipped_line(const ScreenVertex& a, const ScreenVertex& b)
-{
+int32_t draw_clipped_line(const ScreenVertex& a, const ScreenVertex& b) {
     ScreenVertex ends[2] = {a, b};
     for (int32_t p = 5; p >= 0; --p) {
         // The ends are clipped in place: a segment that stays keeps them, or

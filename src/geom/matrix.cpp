@@ -2,37 +2,32 @@
 
 #include <cstring>
 
-void matrix_identity(Matrix& m)
-{
+void matrix_identity(Matrix& m) {
     m = Matrix{{1.0f, 0.0f, 0.0f, 0.0f,
                 0.0f, 1.0f, 0.0f, 0.0f,
                 0.0f, 0.0f, 1.0f, 0.0f,
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_copy(Matrix& out, const Matrix& m)
-{
+void matrix_copy(Matrix& out, const Matrix& m) {
     std::memmove(out.m, m.m, sizeof out.m);
 }
 
-void matrix_scale(Matrix& m, float sx, float sy, float sz)
-{
+void matrix_scale(Matrix& m, float sx, float sy, float sz) {
     m = Matrix{{sx, 0.0f, 0.0f, 0.0f,
                 0.0f, sy, 0.0f, 0.0f,
                 0.0f, 0.0f, sz, 0.0f,
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_translation(Matrix& m, float tx, float ty, float tz)
-{
+void matrix_translation(Matrix& m, float tx, float ty, float tz) {
     m = Matrix{{1.0f, 0.0f, 0.0f, tx,
                 0.0f, 1.0f, 0.0f, ty,
                 0.0f, 0.0f, 1.0f, tz,
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_rotation_x(Matrix& m, float angle)
-{
+void matrix_rotation_x(Matrix& m, float angle) {
     float s, c;
     sin_cos(angle, &s, &c);
     m = Matrix{{1.0f, 0.0f, 0.0f, 0.0f,
@@ -41,8 +36,7 @@ void matrix_rotation_x(Matrix& m, float angle)
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_rotation_y(Matrix& m, float angle)
-{
+void matrix_rotation_y(Matrix& m, float angle) {
     float s, c;
     sin_cos(angle, &s, &c);
     m = Matrix{{c, 0.0f, s, 0.0f,
@@ -51,8 +45,7 @@ void matrix_rotation_y(Matrix& m, float angle)
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_rotation_z(Matrix& m, float angle)
-{
+void matrix_rotation_z(Matrix& m, float angle) {
     float s, c;
     sin_cos(angle, &s, &c);
     m = Matrix{{c, -s, 0.0f, 0.0f,
@@ -61,8 +54,7 @@ void matrix_rotation_z(Matrix& m, float angle)
                 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-void matrix_viewport(Matrix& m, float x0, float x1, float y0, float y1, float z0, float z1)
-{
+void matrix_viewport(Matrix& m, float x0, float x1, float y0, float y1, float z0, float z1) {
     float hx = (x1 - x0) * 0.5f;
     float hy = (y1 - y0) * 0.5f;
     float hz = (z1 - z0) * 0.5f;
@@ -74,24 +66,21 @@ void matrix_viewport(Matrix& m, float x0, float x1, float y0, float y1, float z0
     matrix_multiply_affine(m, m, shift);
 }
 
-void matrix_frustum(Matrix& m, float l, float r, float b, float t, float n, float f)
-{
+void matrix_frustum(Matrix& m, float l, float r, float b, float t, float n, float f) {
     m = Matrix{{(2.0f * n) / (r - l), 0.0f, (r + l) / (r - l), 0.0f,
                 0.0f, -(2.0f * n) / (t - b), (t + b) / (t - b), 0.0f,
                 0.0f, 0.0f, -(f + n) / (f - n), -(2.0f * f * n) / (f - n),
                 0.0f, 0.0f, -1.0f, 0.0f}};
 }
 
-void matrix_perspective(Matrix& m, float fovy, float aspect, float n, float f)
-{
+void matrix_perspective(Matrix& m, float fovy, float aspect, float n, float f) {
     float s, c;
     sin_cos(fovy * 0.5f, &s, &c);
     float t = n * s / c;
     matrix_frustum(m, -t * aspect, t * aspect, -t, t, n, f);
 }
 
-void matrix_transpose(Matrix& out, const Matrix& m)
-{
+void matrix_transpose(Matrix& out, const Matrix& m) {
     Matrix t;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -99,8 +88,7 @@ void matrix_transpose(Matrix& out, const Matrix& m)
     out = t;
 }
 
-void matrix_multiply(Matrix& out, const Matrix& a, const Matrix& b)
-{
+void matrix_multiply(Matrix& out, const Matrix& a, const Matrix& b) {
     Matrix p;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -109,8 +97,7 @@ void matrix_multiply(Matrix& out, const Matrix& a, const Matrix& b)
     out = p;
 }
 
-void matrix_multiply_affine(Matrix& out, const Matrix& a, const Matrix& b)
-{
+void matrix_multiply_affine(Matrix& out, const Matrix& a, const Matrix& b) {
     Matrix p;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)

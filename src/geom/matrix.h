@@ -38,8 +38,7 @@ void matrix_multiply_affine(Matrix& out, const Matrix& a, const Matrix& b);
 // inlined. Each may write over its input point.
 
 // Rows 0..2 times (p.x, p.y, p.z, 1); out.w = 1.
-inline Vector& matrix_transform_point(Vector& out, const Matrix& m, const Vector& p)
-{
+inline Vector& matrix_transform_point(Vector& out, const Matrix& m, const Vector& p) {
     const float* e = m.m;
     float x = e[0] * p.x + e[1] * p.y + e[2] * p.z + e[3];
     float y = e[4] * p.x + e[5] * p.y + e[6] * p.z + e[7];
@@ -52,8 +51,7 @@ inline Vector& matrix_transform_point(Vector& out, const Matrix& m, const Vector
 }
 
 // Rows 0..2 times (p.x, p.y, p.z, p.w); out.w = 1.
-inline Vector& matrix_transform3(Vector& out, const Matrix& m, const Vector& p)
-{
+inline Vector& matrix_transform3(Vector& out, const Matrix& m, const Vector& p) {
     const float* e = m.m;
     float x = e[0] * p.x + e[1] * p.y + e[2] * p.z + e[3] * p.w;
     float y = e[4] * p.x + e[5] * p.y + e[6] * p.z + e[7] * p.w;
@@ -66,8 +64,7 @@ inline Vector& matrix_transform3(Vector& out, const Matrix& m, const Vector& p)
 }
 
 // Rows 0..3 times (p.x, p.y, p.z, 1), no division.
-inline Vector& matrix_transform_point4(Vector& out, const Matrix& m, const Vector& p)
-{
+inline Vector& matrix_transform_point4(Vector& out, const Matrix& m, const Vector& p) {
     const float* e = m.m;
     float x = e[0] * p.x + e[1] * p.y + e[2] * p.z + e[3];
     float y = e[4] * p.x + e[5] * p.y + e[6] * p.z + e[7];
@@ -81,8 +78,7 @@ inline Vector& matrix_transform_point4(Vector& out, const Matrix& m, const Vecto
 }
 
 // m x p with all four components.
-inline Vector& matrix_transform4(Vector& out, const Matrix& m, const Vector& p)
-{
+inline Vector& matrix_transform4(Vector& out, const Matrix& m, const Vector& p) {
     const float* e = m.m;
     float x = e[0] * p.x + e[1] * p.y + e[2] * p.z + e[3] * p.w;
     float y = e[4] * p.x + e[5] * p.y + e[6] * p.z + e[7] * p.w;

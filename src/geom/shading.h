@@ -27,16 +27,14 @@ extern Vector shading_view;
 void set_shading_frame(const Matrix& rotation, const Vector& light, const Vector& view);
 
 // Diffuse term of the unit normal n, 0..1 (-0 counts as turned away).
-inline float shade_diffuse(const Vector& n)
-{
+inline float shade_diffuse(const Vector& n) {
     float d = vector_dot(shading_light, n);
     return std::signbit(d) ? 0.0f : d;
 }
 
 // Diffuse and specular terms, 0..1 each. The highlight does not look at the
 // diffuse term, so a normal turned from the light can still get one.
-inline void shade_diffuse_specular(const Vector& n, float* diffuse, float* specular)
-{
+inline void shade_diffuse_specular(const Vector& n, float* diffuse, float* specular) {
     const Vector& l = shading_light;
     float d = vector_dot(l, n);
     // The light mirrored about the normal, from d before clamping.
@@ -58,8 +56,7 @@ inline void shade_diffuse_specular(const Vector& n, float* diffuse, float* specu
 // Colour, alpha and (with environment mapping on) s1, t1 of a vertex that
 // has been through transform_vertex, from its unit normal n in surface
 // coordinates.
-inline void shade_vertex(ScreenVertex& vertex, const Vector& n)
-{
+inline void shade_vertex(ScreenVertex& vertex, const Vector& n) {
     float d, alpha;
     if (view_settings.specular) {
         float s;

@@ -2,21 +2,18 @@
 
 #include <cmath>
 
-void sin_cos(float angle, float* sine, float* cosine)
-{
+void sin_cos(float angle, float* sine, float* cosine) {
     // Taken in double and rounded once, so both come out correctly rounded.
     double a = angle;
     *sine = static_cast<float>(std::sin(a));
     *cosine = static_cast<float>(std::cos(a));
 }
 
-float square_root(float x)
-{
+float square_root(float x) {
     return std::sqrt(x);
 }
 
-Vector& vector_cross(Vector& out, const Vector& a, const Vector& b)
-{
+Vector& vector_cross(Vector& out, const Vector& a, const Vector& b) {
     float x = a.y * b.z - a.z * b.y;
     float y = a.z * b.x - a.x * b.z;
     float z = a.x * b.y - a.y * b.x;
@@ -26,8 +23,7 @@ Vector& vector_cross(Vector& out, const Vector& a, const Vector& b)
     return out;
 }
 
-void vector_normalize(Vector& v)
-{
+void vector_normalize(Vector& v) {
     float sum = (v.y * v.y + v.z * v.z) + v.x * v.x;
     // A zero (or underflowing) vector would become NaN or infinite; a
     // degenerate control mesh can produce one, so leave it untouched.
@@ -39,8 +35,7 @@ void vector_normalize(Vector& v)
     v.z *= f;
 }
 
-Vector& vector_rotate_about_axis(Vector& out, const Vector& v, float angle, const Vector& axis)
-{
+Vector& vector_rotate_about_axis(Vector& out, const Vector& v, float angle, const Vector& axis) {
     // Quaternion form: q = sin(angle/2) axis, then
     // out = (v.q) q + 2 cos(angle/2) (q x v) + cos^2(angle/2) v + q x (q x v).
     float s, c;

@@ -14,8 +14,7 @@ struct Vector {
 // Approximate 1 / sqrt(x) for x > 0: the bit-pattern guess and one Newton
 // step. Never above the true value, at most about 0.18 % below it; for 0 it
 // gives a large finite number, so a zero vector scaled by it stays zero.
-inline float fast_inverse_sqrt(float x)
-{
+inline float fast_inverse_sqrt(float x) {
     uint32_t i = 0x5F3759DFu - (std::bit_cast<uint32_t>(x) >> 1);
     float y = std::bit_cast<float>(i);
     return y * (1.5f - 0.5f * x * y * y);
@@ -27,8 +26,7 @@ void sin_cos(float angle, float* sine, float* cosine);
 // The exact square root of a float.
 float square_root(float x);
 
-inline float vector_dot(const Vector& a, const Vector& b)
-{
+inline float vector_dot(const Vector& a, const Vector& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
@@ -40,8 +38,7 @@ Vector& vector_cross(Vector& out, const Vector& a, const Vector& b);
 void vector_normalize(Vector& v);
 
 // Per-vertex variant with fast_inverse_sqrt; a zero vector stays zero.
-inline void vector_normalize_fast(Vector& v)
-{
+inline void vector_normalize_fast(Vector& v) {
     float f = fast_inverse_sqrt((v.y * v.y + v.z * v.z) + v.x * v.x);
     v.x *= f;
     v.y *= f;

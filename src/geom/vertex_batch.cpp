@@ -10,18 +10,15 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in singl
 
 VertexBatch vertex_batch;
 
-void set_vertex_transform(const Matrix& m)
-{
+void set_vertex_transform(const Matrix& m) {
     matrix_copy(vertex_batch.matrix, m);
 }
 
-void begin_vertex_batch()
-{
+void begin_vertex_batch() {
     vertex_batch.previous = nullptr;
 }
 
-void end_vertex_batch()
-{
+void end_vertex_batch() {
     if (ScreenVertex* v = vertex_batch.previous)
         v->outcode = compute_outcode(*v);
     vertex_batch.previous = nullptr;

@@ -26,8 +26,7 @@ void end_vertex_batch();
 // while this vertex's division is under way. out must stay where it is until
 // the next transform_vertex or end_vertex_batch. The other fields are the
 // caller's.
-inline ScreenVertex& transform_vertex(ScreenVertex& out, const Vector& p)
-{
+inline ScreenVertex& transform_vertex(ScreenVertex& out, const Vector& p) {
     const float* e = vertex_batch.matrix.m;
     float x = e[0] * p.x + e[1] * p.y + e[2] * p.z + e[3];
     float y = e[4] * p.x + e[5] * p.y + e[6] * p.z + e[7];

@@ -3,8 +3,7 @@
 Viewport viewport;
 
 void set_viewport(float near, float x_min, float x_max, float y_min, float y_max, float z_min,
-                  float z_max)
-{
+                  float z_max) {
     viewport.x_min = x_min;
     viewport.x_max = x_max;
     viewport.y_min = y_min;

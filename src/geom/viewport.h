@@ -28,8 +28,7 @@ void set_viewport(float near, float x_min, float x_max, float y_min, float y_max
 // one unit in the last place apart compare equal). Behind the eye (oow
 // negative) the coordinates' signs are flipped first, which always puts the
 // positive depth below z_min.
-inline int32_t compute_outcode(const ScreenVertex& v)
-{
+inline int32_t compute_outcode(const ScreenVertex& v) {
     const int32_t* key = viewport.outcode_keys;
     uint32_t s = std::bit_cast<uint32_t>(v.oow) & 0x80000000u;
     int32_t kx = static_cast<int32_t>(std::bit_cast<uint32_t>(v.x) ^ s) >> 1;

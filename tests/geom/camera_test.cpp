@@ -14,8 +14,7 @@ struct Projected {
     float x, y, depth, w;
 };
 
-Projected project(const Vector& surface_point)
-{
+Projected project(const Vector& surface_point) {
     Vector h;
     matrix_transform_point4(h, frame_transform, surface_point);
     return {h.x / h.w, h.y / h.w, h.z / h.w, h.w};
@@ -23,8 +22,7 @@ Projected project(const Vector& surface_point)
 
 using FrameTransform = StartFrame;
 
-TEST_F(FrameTransform, SamplePointsLandOnTheirPixelsAndDepths)
-{
+TEST_F(FrameTransform, SamplePointsLandOnTheirPixelsAndDepths) {
     build_frame_transform();
     struct Case {
         Vector p;
@@ -44,8 +42,7 @@ TEST_F(FrameTransform, SamplePointsLandOnTheirPixelsAndDepths)
     }
 }
 
-TEST_F(FrameTransform, DepthRunsFromNearToFarPlane)
-{
+TEST_F(FrameTransform, DepthRunsFromNearToFarPlane) {
     build_frame_transform();
     // World y 1 and 1000 units ahead of the eye, and one behind it.
     Projected near_point = project({0.0f, 1.0f / 20.0f, 1.0f, 1});
@@ -57,8 +54,7 @@ TEST_F(FrameTransform, DepthRunsFromNearToFarPlane)
     EXPECT_LT(behind.w, 0.0f);
 }
 
-TEST_F(FrameTransform, SetsViewportAndShadingVectors)
-{
+TEST_F(FrameTransform, SetsViewportAndShadingVectors) {
     view_settings.near_plane = 4.0f;
     build_frame_transform();
     EXPECT_EQ(viewport.x_max, 640.0f);
@@ -73,8 +69,7 @@ TEST_F(FrameTransform, SetsViewportAndShadingVectors)
     EXPECT_NEAR(shading_view.z, 0.0f, 1e-7f);
 }
 
-TEST_F(FrameTransform, FarPlaneOnOrBeforeNearPlaneStillGivesAFiniteMatrix)
-{
+TEST_F(FrameTransform, FarPlaneOnOrBeforeNearPlaneStillGivesAFiniteMatrix) {
     for (float far_plane : {1.0f, 0.5f, 0.0f}) {
         view_settings.near_plane = 1.0f;
         view_settings.far_plane = far_plane;
@@ -91,8 +86,7 @@ TEST_F(FrameTransform, FarPlaneOnOrBeforeNearPlaneStillGivesAFiniteMatrix)
         ASSERT_TRUE(std::isfinite(e));
 }
 
-TEST_F(FrameTransform, ObjectSpinTurnsTheLightTheOtherWay)
-{
+TEST_F(FrameTransform, ObjectSpinTurnsTheLightTheOtherWay) {
     // +10 degrees a frame about z makes the light in surface coordinates
     // turn by -10 degrees a frame.
     object_spin.mode = SPIN_Z;
@@ -110,8 +104,7 @@ TEST_F(FrameTransform, ObjectSpinTurnsTheLightTheOtherWay)
     }
 }
 
-TEST(CameraViewMatrix, TakesWorldPointsIntoEyeAxes)
-{
+TEST(CameraViewMatrix, TakesWorldPointsIntoEyeAxes) {
     const float s = std::sqrt(0.5f);
     Camera cam = {{s, s, 0, 0}, {0, 0, 1, 0}, {s, -s, 0, 0}, {3, -2, 5, 0}};
     Matrix v;
@@ -126,8 +119,7 @@ TEST(CameraViewMatrix, TakesWorldPointsIntoEyeAxes)
     EXPECT_LT(out.z, 0.0f);  // ahead of the camera
 }
 
-TEST(Spin, AdvanceByMode)
-{
+TEST(Spin, AdvanceByMode) {
     // Rates of 10, 20, 30 degrees; x then y for modes 0 and 1, z for mode 2,
     // nothing otherwise.
     Matrix rx, ry, rz, xy, identity;
@@ -158,8 +150,7 @@ TEST(Spin, AdvanceByMode)
     }
 }
 
-TEST(Spin, ResetIsAtRestAndAdvanceLeavesItThere)
-{
+TEST(Spin, ResetIsAtRestAndAdvanceLeavesItThere) {
     Spin spin;
     spin.mode = 0;
     spin.rates = Vector{5, 5, 5, 0};

@@ -18,8 +18,7 @@ struct Point {
     float x, y;
 };
 
-bool same_library_fields(const ScreenVertex& a, const ScreenVertex& b)
-{
+bool same_library_fields(const ScreenVertex& a, const ScreenVertex& b) {
     const float fa[] = {a.x, a.y, a.z, a.oow, a.r, a.g, a.b, a.a, a.s0, a.t0, a.s1, a.t1};
     const float fb[] = {b.x, b.y, b.z, b.oow, b.r, b.g, b.b, b.a, b.s0, b.t0, b.s1, b.t1};
     return std::memcmp(fa, fb, sizeof fa) == 0;
@@ -28,8 +27,7 @@ bool same_library_fields(const ScreenVertex& a, const ScreenVertex& b)
 // The one convex polygon the last clip drew: a fan of triangles about its
 // first vertex in the generation-2 build, one vertex-array call in the
 // generation-3 build.
-std::vector<ScreenVertex> drawn_polygon()
-{
+std::vector<ScreenVertex> drawn_polygon() {
     std::vector<ScreenVertex> polygon;
 #if RIPLA_GEN == 2
     for (size_t i = 0; i < draw_calls.size(); ++i) {
@@ -57,8 +55,7 @@ std::vector<ScreenVertex> drawn_polygon()
 
 // Expects the polygon to run through the given points in this cyclic order.
 void expect_polygon(const std::vector<ScreenVertex>& polygon, const std::vector<Point>& expected,
-                    float tolerance)
-{
+                    float tolerance) {
     ASSERT_EQ(polygon.size(), expected.size());
     size_t n = polygon.size(), start = n;
     for (size_t k = 0; k < n; ++k)
@@ -77,14 +74,12 @@ void expect_polygon(const std::vector<ScreenVertex>& polygon, const std::vector<
 // every cut must keep them so.
 class ScreenClip : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         set_viewport(1.0f, 0.0f, 640.0f, 0.0f, 480.0f, 1.0f, 65535.0f);
         draw_calls.clear();
     }
 
-    static ScreenVertex vertex(float x, float y, float z = 100.0f)
-    {
+    static ScreenVertex vertex(float x, float y, float z = 100.0f) {
         ScreenVertex v;
         std::memset(&v, 0, sizeof v);
         v.x = x;
@@ -103,8 +98,7 @@ protected:
         return v;
     }
 
-    static void expect_attributes_follow_position(const std::vector<ScreenVertex>& polygon)
-    {
+    static void expect_attributes_follow_position(const std::vector<ScreenVertex>& polygon) {
         for (const ScreenVertex& v : polygon) {
             float tol = 1e-3f * (1.0f + std::fabs(v.x) + std::fabs(v.y));
             EXPECT_NEAR(v.r, v.x * 0.25f, tol);
@@ -120,8 +114,7 @@ protected:
     }
 };
 
-TEST_F(ScreenClip, TriangleInsideIsDrawnUnchanged)
-{
+TEST_F(ScreenClip, TriangleInsideIsDrawnUnchanged) {
     // Vertices exactly on a bound (distance +0) count as inside and add none.
     const ScreenVertex sets[][3] = {
         {vertex(100, 100), vertex(300, 120), vertex(200, 400)},
@@ -137,8 +130,7 @@ TEST_F(ScreenClip, TriangleInsideIsDrawnUnchanged)
     }
 }
 
-TEST_F(ScreenClip, OneVertexRightOfTheScreenMakesAQuadrilateral)
-{
+TEST_F(ScreenClip, OneVertexRightOfTheScreenMakesAQuadrilateral) {
     const ScreenVertex a = vertex(100, 100), b = vertex(700, 200), c = vertex(100, 300);
     EXPECT_EQ(draw_clipped_triangle(a, b, c), 2);
 #if RIPLA_GEN == 2
@@ -153,8 +145,7 @@ TEST_F(ScreenClip, OneVertexRightOfTheScreenMakesAQuadrilateral)
     EXPECT_TRUE(same_library_fields(polygon[3], c));
 }
 
-TEST_F(ScreenClip, SharedEdgeIsCutAtTheSameBitsEitherWay)
-{
+TEST_F(ScreenClip, SharedEdgeIsCutAtTheSameBitsEitherWay) {
     // Two triangles on either side of the edge a-b, which crosses the right
     // bound and the bottom one; each runs along it the other way.
     const ScreenVertex a = vertex(500.3f, 100.7f, 30.0f), b = vertex(777.7f, 530.1f, 900.0f);
@@ -174,8 +165,7 @@ TEST_F(ScreenClip, SharedEdgeIsCutAtTheSameBitsEitherWay)
     EXPECT_EQ(shared, 1);
 }
 
-TEST_F(ScreenClip, TriangleWhollyOutsideDrawsNothing)
-{
+TEST_F(ScreenClip, TriangleWhollyOutsideDrawsNothing) {
     struct Case {
         ScreenVertex a, b, c;
     };
@@ -192,8 +182,7 @@ TEST_F(ScreenClip, TriangleWhollyOutsideDrawsNothing)
     }
 }
 
-TEST_F(ScreenClip, TriangleCrossingEveryBoundEndsWithNineVertices)
-{
+TEST_F(ScreenClip, TriangleCrossingEveryBoundEndsWithNineVertices) {
     // The triangle's edges cut off three corners of the screen; its depth,
     // 72575 - 64 x - 77 y, passes the far bound near the top-left and the
     // near bound at the bottom-right corner. Every plane cuts one corner.
@@ -215,8 +204,7 @@ TEST_F(ScreenClip, TriangleCrossingEveryBoundEndsWithNineVertices)
     }
 }
 
-TEST_F(ScreenClip, Lines)
-{
+TEST_F(ScreenClip, Lines) {
     struct Case {
         ScreenVertex a, b;
         int32_t result;
@@ -250,8 +238,7 @@ TEST_F(ScreenClip, Lines)
 // camera, eye at world (0, 0, 10) looking along +y, near plane 1).
 class EyeClip : public StartFrame {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StartFrame::SetUp();
         build_frame_transform();
         set_vertex_transform(frame_transform);
@@ -260,8 +247,7 @@ protected:
 
     // World point (x, y, z) projected, with texture s = 1000 x + 500 and
     // t = 100 z, both premultiplied by oow.
-    static ScreenVertex world(float x, float y, float z)
-    {
+    static ScreenVertex world(float x, float y, float z) {
         ScreenVertex v;
         std::memset(&v, 0, sizeof v);
         begin_vertex_batch();
@@ -274,22 +260,19 @@ protected:
     }
 
     // A vertex the cut put on the near plane at world (x, y = 1, z).
-    static void expect_on_near_plane(const ScreenVertex& v, float x, float z)
-    {
+    static void expect_on_near_plane(const ScreenVertex& v, float x, float z) {
         EXPECT_NEAR(v.oow, 1.0f, 1e-3f);
         EXPECT_NEAR(v.z, 1.0f, 1e-3f);
         EXPECT_NEAR(v.s0 / v.oow, 1000.0f * x + 500.0f, 0.05f);
         EXPECT_NEAR(v.t0 / v.oow, 100.0f * z, 0.05f);
     }
 
-    static Point screen(float x, float z)  // of world (x, 1, z)
-    {
+    static Point screen(float x, float z)  // of world (x, 1, z) {
         return {320.0f + x * 1.2990381f * 320.0f, 240.0f - (z - 10.0f) * 1.7320508f * 240.0f};
     }
 };
 
-TEST_F(EyeClip, OneVertexBehindMakesAQuadrilateralAtTheNearPlane)
-{
+TEST_F(EyeClip, OneVertexBehindMakesAQuadrilateralAtTheNearPlane) {
     const ScreenVertex a = world(-0.5f, 5, 10.2f), b = world(0.5f, 5, 10.2f);
     const ScreenVertex c = world(0, -5, 9.9f);
     ASSERT_LT(c.w, 0.0f);
@@ -308,8 +291,7 @@ TEST_F(EyeClip, OneVertexBehindMakesAQuadrilateralAtTheNearPlane)
     expect_on_near_plane(polygon[(ia + 3) % 4], -0.3f, 10.08f);
 }
 
-TEST_F(EyeClip, TwoVerticesBehindLeaveATriangle)
-{
+TEST_F(EyeClip, TwoVerticesBehindLeaveATriangle) {
     const ScreenVertex a = world(0, 5, 10.2f);
     const ScreenVertex b = world(0.5f, -5, 10), c = world(-0.5f, -5, 10);
     EXPECT_EQ(draw_clipped_triangle(a, b, c), 1);
@@ -325,15 +307,13 @@ TEST_F(EyeClip, TwoVerticesBehindLeaveATriangle)
     expect_on_near_plane(polygon[(ia + 2) % 3], -0.2f, 10.12f);
 }
 
-TEST_F(EyeClip, AllBehindDrawsNothing)
-{
+TEST_F(EyeClip, AllBehindDrawsNothing) {
     EXPECT_EQ(draw_clipped_triangle(world(-1, -5, 10), world(1, -5, 10), world(0, -2, 11)), 0);
     EXPECT_EQ(draw_clipped_line(world(-1, -5, 10), world(1, -3, 10)), 0);
     EXPECT_TRUE(draw_calls.empty());
 }
 
-TEST_F(EyeClip, LineThroughTheNearPlaneRunsFromItsFrontEndToTheCut)
-{
+TEST_F(EyeClip, LineThroughTheNearPlaneRunsFromItsFrontEndToTheCut) {
     const ScreenVertex front = world(-0.5f, 5, 10.2f), behind = world(0, -5, 9.9f);
     const Point cut = screen(-0.3f, 10.08f);
 

@@ -11,26 +11,22 @@ std::vector<DrawCall> draw_calls;
 ViewSettings view_settings;
 InputState input_state;
 
-static ScreenVertex as_vertex(const void* p)
-{
+static ScreenVertex as_vertex(const void* p) {
     ScreenVertex v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-void rastDrawTriangle(const void* a, const void* b, const void* c)
-{
+void rastDrawTriangle(const void* a, const void* b, const void* c) {
     draw_calls.push_back({DrawCall::TRIANGLE, 0, 0, {as_vertex(a), as_vertex(b), as_vertex(c)}});
 }
 
-void rastDrawLine(const void* a, const void* b)
-{
+void rastDrawLine(const void* a, const void* b) {
     draw_calls.push_back({DrawCall::LINE, 0, 0, {as_vertex(a), as_vertex(b)}});
 }
 
 #if RIPLA_GEN == 3
-void rastDrawVertexArrayContiguous(int32_t mode, int32_t count, const void* first, int32_t stride)
-{
+void rastDrawVertexArrayContiguous(int32_t mode, int32_t count, const void* first, int32_t stride) {
     DrawCall call{DrawCall::VERTEX_ARRAY, mode, stride, {}};
     const char* p = static_cast<const char*>(first);
     for (int32_t i = 0; i < count; ++i)

@@ -9,8 +9,7 @@
 
 class StartFrame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         view_settings = ViewSettings{};
         view_settings.screen_width = 640.0f;
         view_settings.screen_height = 480.0f;

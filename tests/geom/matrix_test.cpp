@@ -7,8 +7,7 @@
 namespace {
 
 // Expects m to hold exactly the listed (index, value) elements and 0 elsewhere.
-void expect_elements(const Matrix& m, std::initializer_list<std::pair<int, float>> nonzero)
-{
+void expect_elements(const Matrix& m, std::initializer_list<std::pair<int, float>> nonzero) {
     float expected[16] = {};
     for (auto [i, v] : nonzero)
         expected[i] = v;
@@ -16,32 +15,28 @@ void expect_elements(const Matrix& m, std::initializer_list<std::pair<int, float
         EXPECT_FLOAT_EQ(m.m[i], expected[i]) << "element (" << i / 4 << "," << i % 4 << ")";
 }
 
-TEST(MatrixBuild, PerspectiveSixtyDegrees)
-{
+TEST(MatrixBuild, PerspectiveSixtyDegrees) {
     Matrix m;
     matrix_perspective(m, 1.0471979f, 640.0f / 480.0f, 1.0f, 1000.0f);
     expect_elements(m, {{0, 1.2990376f}, {5, -1.7320502f}, {10, -1.0020020f}, {11, -2.0020020f},
                         {14, -1.0f}});
 }
 
-TEST(MatrixBuild, FrustumNegatesOnlyTheYScale)
-{
+TEST(MatrixBuild, FrustumNegatesOnlyTheYScale) {
     Matrix m;
     matrix_frustum(m, -1.0f, 3.0f, -2.0f, 4.0f, 2.0f, 10.0f);
     expect_elements(m, {{0, 1.0f}, {2, 0.5f}, {5, -4.0f / 6.0f}, {6, 2.0f / 6.0f},
                         {10, -1.5f}, {11, -5.0f}, {14, -1.0f}});
 }
 
-TEST(MatrixBuild, ViewportMapsUnitCubeToScreen)
-{
+TEST(MatrixBuild, ViewportMapsUnitCubeToScreen) {
     Matrix m;
     matrix_viewport(m, 0.0f, 640.0f, 0.0f, 480.0f, 1.0f, 65535.0f);
     expect_elements(m, {{0, 320.0f}, {3, 320.0f}, {5, 240.0f}, {7, 240.0f}, {10, 32767.0f},
                         {11, 32768.0f}, {15, 1.0f}});
 }
 
-TEST(MatrixBuild, RotationsTurnCounterClockwiseSeenFromTheAxis)
-{
+TEST(MatrixBuild, RotationsTurnCounterClockwiseSeenFromTheAxis) {
     struct Case {
         void (*build)(Matrix&, float);
         Vector from, to;
@@ -62,16 +57,14 @@ TEST(MatrixBuild, RotationsTurnCounterClockwiseSeenFromTheAxis)
     }
 }
 
-Matrix sample(float base)
-{
+Matrix sample(float base) {
     Matrix m;
     for (int i = 0; i < 16; ++i)
         m.m[i] = base + static_cast<float>(i * i % 7) - 0.5f * static_cast<float>(i);
     return m;
 }
 
-TEST(MatrixMultiply, OutputMayBeEitherInput)
-{
+TEST(MatrixMultiply, OutputMayBeEitherInput) {
     const Matrix a = sample(1.0f), b = sample(-2.0f);
     float expected[16];
     for (int r = 0; r < 4; ++r)
@@ -90,8 +83,7 @@ TEST(MatrixMultiply, OutputMayBeEitherInput)
             EXPECT_FLOAT_EQ(m->m[i], expected[i]) << i;
 }
 
-TEST(MatrixMultiply, AffineIgnoresBottomRowsAndMayOverwriteEitherInput)
-{
+TEST(MatrixMultiply, AffineIgnoresBottomRowsAndMayOverwriteEitherInput) {
     Matrix a = sample(1.0f), b = sample(-2.0f);
     float expected[16] = {};
     for (int r = 0; r < 3; ++r) {
@@ -117,8 +109,7 @@ TEST(MatrixMultiply, AffineIgnoresBottomRowsAndMayOverwriteEitherInput)
             EXPECT_NEAR(m->m[i], expected[i], 1e-4f) << i;
 }
 
-TEST(MatrixTranspose, InPlace)
-{
+TEST(MatrixTranspose, InPlace) {
     Matrix m = sample(0.0f), t;
     matrix_transpose(t, m);
     matrix_transpose(m, m);
@@ -129,8 +120,7 @@ TEST(MatrixTranspose, InPlace)
             EXPECT_EQ(t.m[4 * r + c], s.m[4 * c + r]);
 }
 
-TEST(MatrixTransform, WhichComponentsEachFormReadsAndWrites)
-{
+TEST(MatrixTransform, WhichComponentsEachFormReadsAndWrites) {
     Matrix m = sample(1.0f);
     const Vector p = {2.0f, -1.0f, 0.5f, 3.0f};
     auto row = [&](int r, float w) {

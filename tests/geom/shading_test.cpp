@@ -11,8 +11,7 @@ namespace {
 
 class Shading : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         view_settings = ViewSettings{};
         matrix_identity(at_rest);
     }
@@ -20,8 +19,7 @@ protected:
     // Sets the frame with the object spin at rest.
     void set_frame(Vector light, Vector view) { set_shading_frame(at_rest, light, view); }
 
-    static ScreenVertex shaded(Vector n, float oow = 0.25f)
-    {
+    static ScreenVertex shaded(Vector n, float oow = 0.25f) {
         ScreenVertex v;
         std::memset(&v, 0, sizeof v);
         v.oow = oow;
@@ -34,8 +32,7 @@ protected:
     Matrix at_rest;
 };
 
-TEST_F(Shading, FrameNormalisesAndTurnsBackByTheSpin)
-{
+TEST_F(Shading, FrameNormalisesAndTurnsBackByTheSpin) {
     set_frame({1, 1, 1, 0}, {0, -1, 0, 0});
     for (float c : {shading_light.x, shading_light.y, shading_light.z})
         EXPECT_NEAR(c, 0.57735f, 1e-6f);
@@ -52,8 +49,7 @@ TEST_F(Shading, FrameNormalisesAndTurnsBackByTheSpin)
     EXPECT_NEAR(shading_view.z, 1.0f, 1e-6f);
 }
 
-TEST_F(Shading, DiffuseIntensity)
-{
+TEST_F(Shading, DiffuseIntensity) {
     set_frame({1, 1, 1, 0}, {0, -1, 0, 0});
     const float s = std::sqrt(0.5f);
     struct Case {
@@ -80,8 +76,7 @@ TEST_F(Shading, DiffuseIntensity)
     }
 }
 
-TEST_F(Shading, SpecularHighlightInAlpha)
-{
+TEST_F(Shading, SpecularHighlightInAlpha) {
     // Light and viewer both along +z: a normal tilted by half the angle
     // between the mirrored light and the view.
     set_frame({0, 0, 1, 0}, {0, 0, 1, 0});
@@ -114,8 +109,7 @@ TEST_F(Shading, SpecularHighlightInAlpha)
     EXPECT_GT(back.a, 120.0f);
 }
 
-TEST_F(Shading, EnvironmentCoordinatesFromTheNormal)
-{
+TEST_F(Shading, EnvironmentCoordinatesFromTheNormal) {
     set_frame({1, 1, 1, 0}, {0, -1, 0, 0});
     struct Case {
         Vector n;

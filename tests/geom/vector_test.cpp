@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(FastInverseSqrt, KnownValues)
-{
+TEST(FastInverseSqrt, KnownValues) {
     struct Case {
         float x, expected;
     };
@@ -17,8 +16,7 @@ TEST(FastInverseSqrt, KnownValues)
         EXPECT_FLOAT_EQ(fast_inverse_sqrt(c.x), c.expected) << c.x;
 }
 
-TEST(FastInverseSqrt, NeverAboveTrueValueAndWithinAFifthOfAPercent)
-{
+TEST(FastInverseSqrt, NeverAboveTrueValueAndWithinAFifthOfAPercent) {
     // Walk the significands of a few binades, odd and even exponents.
     for (float x = 0.25f; x < 16.0f; x = std::nextafter(x, 100.0f) + x * 0.0007f) {
         double exact = 1.0 / std::sqrt(static_cast<double>(x));
@@ -28,15 +26,13 @@ TEST(FastInverseSqrt, NeverAboveTrueValueAndWithinAFifthOfAPercent)
     }
 }
 
-TEST(FastInverseSqrt, ZeroGivesLargeFiniteValue)
-{
+TEST(FastInverseSqrt, ZeroGivesLargeFiniteValue) {
     float f = fast_inverse_sqrt(0.0f);
     EXPECT_TRUE(std::isfinite(f));
     EXPECT_NEAR(f, 1.98e19f, 0.01e19f);
 }
 
-TEST(VectorRotateAboutAxis, RightHandedQuarterTurns)
-{
+TEST(VectorRotateAboutAxis, RightHandedQuarterTurns) {
     struct Case {
         Vector v, axis, expected;
     };
@@ -67,8 +63,7 @@ TEST(VectorRotateAboutAxis, RightHandedQuarterTurns)
     }
 }
 
-TEST(VectorRotateAboutAxis, MatchesRodriguesForAnObliqueAxis)
-{
+TEST(VectorRotateAboutAxis, MatchesRodriguesForAnObliqueAxis) {
     const float s = 1.0f / std::sqrt(3.0f);
     Vector axis = {s, s, s, 0};
     Vector v = {1, 2, 3, 0};
@@ -82,8 +77,7 @@ TEST(VectorRotateAboutAxis, MatchesRodriguesForAnObliqueAxis)
     EXPECT_NEAR(out.z, 3 * c + cz * sn + s * av * (1 - c), 1e-5);
 }
 
-TEST(VectorCross, OutputMayBeAnInput)
-{
+TEST(VectorCross, OutputMayBeAnInput) {
     const Vector a = {1, 2, 3, 7}, b = {4, 5, 6, 8};
     Vector out = {0, 0, 0, 5};
     vector_cross(out, a, b);
@@ -101,8 +95,7 @@ TEST(VectorCross, OutputMayBeAnInput)
     }
 }
 
-TEST(VectorNormalize, ScalesToUnitLengthAndKeepsW)
-{
+TEST(VectorNormalize, ScalesToUnitLengthAndKeepsW) {
     Vector v = {3, 0, 4, 1};
     vector_normalize(v);
     EXPECT_FLOAT_EQ(v.x, 0.6f);
@@ -117,8 +110,7 @@ TEST(VectorNormalize, ScalesToUnitLengthAndKeepsW)
     EXPECT_EQ(f.w, 1.0f);
 }
 
-TEST(VectorNormalize, ZeroVectorStaysZero)
-{
+TEST(VectorNormalize, ZeroVectorStaysZero) {
     Vector v = {0, 0, 0, 0};
     vector_normalize(v);
     EXPECT_EQ(v.x, 0.0f);

@@ -14,8 +14,7 @@ class ClipCode : public ::testing::Test {
 protected:
     void SetUp() override { set_viewport(1.0f, 0.0f, 640.0f, 0.0f, 480.0f, 1.0f, 65535.0f); }
 
-    static ScreenVertex at(float x, float y, float z, float oow = 1.0f)
-    {
+    static ScreenVertex at(float x, float y, float z, float oow = 1.0f) {
         ScreenVertex v{};
         v.x = x;
         v.y = y;
@@ -25,16 +24,14 @@ protected:
     }
 };
 
-TEST_F(ClipCode, KeysAreHalvedBitPatterns)
-{
+TEST_F(ClipCode, KeysAreHalvedBitPatterns) {
     EXPECT_EQ(viewport.outcode_keys[0], 0);
     EXPECT_EQ(viewport.outcode_keys[1], 0x44200000 >> 1);  // 640.0
     EXPECT_EQ(viewport.outcode_keys[4], 0x3F800000 >> 1);  // 1.0
     EXPECT_EQ(viewport.inverse_near, 1.0f);
 }
 
-TEST_F(ClipCode, FloatBoundaries)
-{
+TEST_F(ClipCode, FloatBoundaries) {
     const float above_640 = std::nextafter(640.0f, 1000.0f);  // 640.00006
     const float two_above_640 = std::nextafter(above_640, 1000.0f);
     struct Case {
@@ -61,8 +58,7 @@ TEST_F(ClipCode, FloatBoundaries)
         EXPECT_EQ(compute_outcode(at(c.x, c.y, c.z)), c.code) << c.x << " " << c.y << " " << c.z;
 }
 
-TEST_F(ClipCode, EveryVertexBehindTheEyeIsNear)
-{
+TEST_F(ClipCode, EveryVertexBehindTheEyeIsNear) {
     // Behind the eye oow is negative and the projected depth positive,
     // whatever x and y are.
     const float coordinates[] = {-1e6f, -640.0f, -0.0f, 0.0f, 1.0f, 320.0f, 640.0f, 1e6f};
@@ -74,8 +70,7 @@ TEST_F(ClipCode, EveryVertexBehindTheEyeIsNear)
 
 using VertexBatchFrame = StartFrame;
 
-TEST_F(VertexBatchFrame, ProjectsAndWritesEachCodeOneCallLate)
-{
+TEST_F(VertexBatchFrame, ProjectsAndWritesEachCodeOneCallLate) {
     build_frame_transform();
     set_vertex_transform(frame_transform);
     const Vector points[] = {
@@ -119,8 +114,7 @@ TEST_F(VertexBatchFrame, ProjectsAndWritesEachCodeOneCallLate)
     end_vertex_batch();
 }
 
-TEST(VertexBatch, ReadsNoWAndLeavesOtherFieldsAlone)
-{
+TEST(VertexBatch, ReadsNoWAndLeavesOtherFieldsAlone) {
     Matrix m;
     matrix_identity(m);
     m.m[14] = -1.0f;  // w = -z
