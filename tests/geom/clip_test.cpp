@@ -267,7 +267,8 @@ protected:
         EXPECT_NEAR(v.t0 / v.oow, 100.0f * z, 0.05f);
     }
 
-    static Point screen(float x, float z)  // of world (x, 1, z) {
+    // Screen position of world (x, 1, z).
+    static Point screen(float x, float z) {
         return {320.0f + x * 1.2990381f * 320.0f, 240.0f - (z - 10.0f) * 1.7320508f * 240.0f};
     }
 };
