@@ -1,0 +1,84 @@
+// One-pixel lines. Along the major axis every pixel whose centre lies in the
+// half-open range [start, end) of the line is drawn once, in the row (or
+// column) that the line crosses at that centre; lines sharing an end point do
+// not both draw it. Attributes are linear along the major axis, expressed as
+// planes that do not change across it so the span shaders draw them.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rast/core/primitives.h"
+
+namespace rast {
+namespace {
+
+bool owns_row(RowOwner owner, int32_t y) {
+    return owner.count <= 1 || ((y >> BAND_SHIFT) % owner.count) == owner.index;
+}
+
+}  // namespace
+
+void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowOwner owner) {
+    if (!st.span) return;
+    for (float c : {a.x, a.y, b.x, b.y})
+        if (!(std::fabs(c) <= GUARD_BAND)) return;
+    const double xa = a.x, ya = a.y, dx = double(b.x) - xa, dy = double(b.y) - ya;
+    if (dx == 0.0 && dy == 0.0) return;
+    const bool x_major = std::fabs(dx) >= std::fabs(dy);
+    const double major_a = x_major ? xa : ya, major_d = x_major ? dx : dy;
+    const double minor_a = x_major ? ya : xa, minor_d = x_major ? dy : dx;
+
+    Planes p;
+    p.ox = int32_t(std::floor(xa));
+    p.oy = int32_t(std::floor(ya));
+    const double centre = (x_major ? p.ox : p.oy) + 0.5 - major_a;
+    auto plane = [&](Plane& out, float va, float vb) {
+        const double step = (double(vb) - va) / major_d;
+        out.ref = float(va + step * centre);
+        out.dx = x_major ? float(step) : 0.0f;
+        out.dy = x_major ? 0.0f : float(step);
+    };
+    plane(p.r, a.r, b.r);
+    plane(p.g, a.g, b.g);
+    plane(p.b, a.b, b.b);
+    plane(p.a, a.a, b.a);
+    plane(p.q, a.oow, b.oow);
+    plane(p.s0, a.s0, b.s0);
+    plane(p.t0, a.t0, b.t0);
+    plane(p.s1, st.unit1_own_st ? a.s1 : a.s0, st.unit1_own_st ? b.s1 : b.s0);
+    plane(p.t1, st.unit1_own_st ? a.t1 : a.t0, st.unit1_own_st ? b.t1 : b.t0);
+
+    // Major-axis pixels with centres in [min, max), within the clip window.
+    const double lo = std::min(major_a, major_a + major_d), hi = std::max(major_a, major_a + major_d);
+    const int32_t clip_lo = x_major ? st.clip_x0 : st.clip_y0, clip_hi = x_major ? st.clip_x1 : st.clip_y1;
+    const int32_t minor_lo = x_major ? st.clip_y0 : st.clip_x0, minor_hi = x_major ? st.clip_y1 : st.clip_x1;
+    const int32_t m0 = int32_t(std::max<double>(std::ceil(lo - 0.5), clip_lo));
+    const int32_t m1 = int32_t(std::min<double>(std::ceil(hi - 0.5), clip_hi));
+
+    // Runs of pixels on one row go to the span routine together.
+    int32_t run_y = 0, run_x0 = 0, run_x1 = 0;
+    bool run = false;
+    auto flush = [&]() {
+        if (run) st.span(st, p, run_y, run_x0, run_x1);
+        run = false;
+    };
+    for (int32_t m = m0; m < m1; ++m) {
+        const double t = (m + 0.5 - major_a) / major_d;
+        const double minor = std::floor(minor_a + minor_d * t);
+        if (minor < minor_lo || minor >= minor_hi) continue;
+        const int32_t n = int32_t(minor);
+        const int32_t x = x_major ? m : n, y = x_major ? n : m;
+        if (!owns_row(owner, y)) continue;
+        if (run && y == run_y && x == run_x1) {
+            ++run_x1;
+            continue;
+        }
+        flush();
+        run = true;
+        run_y = y;
+        run_x0 = x;
+        run_x1 = x + 1;
+    }
+    flush();
+}
+
+}  // namespace rast

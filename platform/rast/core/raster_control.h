@@ -1,0 +1,15 @@
+// Pipeline controls beyond pipeline.h, for tests, benchmarks and tools.
+#pragma once
+
+#include <cstdint>
+
+namespace rast {
+
+// 1: use AVX2 where the CPU has it (the default); 0: the portable path.
+// Returns 1 when AVX2 is in use afterwards. Finishes queued work first.
+int32_t raster_set_simd(int32_t enable);
+
+// Worker threads in use (1 = drawing on the calling thread).
+int32_t raster_threads();
+
+}  // namespace rast

@@ -1,0 +1,160 @@
+#include "platform/rast/core/shade_state_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rast/core/texture_cache.h"
+
+namespace rast {
+namespace {
+
+// Function codes: out = f * (other - local) + add, with the parts each uses.
+CombineOp make_combine(int32_t function, int32_t factor, int32_t invert, bool texture_unit) {
+    CombineOp op{};
+    switch (function) {
+        case 0: break;                                                    // zero
+        case 1: op.add = ADD_LOCAL; break;                                // local
+        case 2: op.add = ADD_LOCAL_ALPHA; break;                          // local alpha
+        case 3: op.use_other = 1; break;                                  // f x other
+        case 4: op.use_other = 1; op.add = ADD_LOCAL; break;              // f x other + local
+        case 5: op.use_other = 1; op.add = ADD_LOCAL_ALPHA; break;        // f x other + local alpha
+        case 6: op.use_other = op.use_local = 1; break;                   // f x (other - local)
+        case 7: op.use_other = op.use_local = 1; op.add = ADD_LOCAL; break;  // blend
+        case 8: op.use_other = op.use_local = 1; op.add = ADD_LOCAL_ALPHA; break;
+        case 9: op.use_local = 1; op.add = ADD_LOCAL; break;              // f x -local + local
+        case 0x10: op.use_local = 1; op.add = ADD_LOCAL_ALPHA; break;
+        default: break;
+    }
+    // Factor codes: the low three bits pick the value, 8 takes one minus it.
+    if (factor >= 0 && factor <= 15) {
+        const int32_t base = factor & 7;
+        op.factor = base <= 4 ? int8_t(base) : int8_t(FACTOR_ZERO);
+        if (texture_unit && op.factor == FACTOR_TEXTURE_ALPHA) op.factor = FACTOR_ZERO;
+        op.factor_invert = (factor & 8) != 0;
+    }
+    op.invert = invert != 0;
+    return op;
+}
+
+struct Reads {
+    bool local, other, local_alpha, other_alpha, texture_alpha;
+};
+
+Reads rgb_reads(const CombineOp& op) {
+    const bool scaled = op.use_other || op.use_local;
+    return {op.add == ADD_LOCAL || op.use_local || (scaled && op.factor == FACTOR_LOCAL),
+            op.use_other != 0,
+            op.add == ADD_LOCAL_ALPHA || (scaled && op.factor == FACTOR_LOCAL_ALPHA),
+            scaled && op.factor == FACTOR_OTHER_ALPHA,
+            scaled && op.factor == FACTOR_TEXTURE_ALPHA};
+}
+
+Reads alpha_reads(const CombineOp& op) {
+    Reads r = rgb_reads(op);
+    r.local_alpha = r.local_alpha || r.local;
+    r.other_alpha = r.other_alpha || r.other;
+    return r;
+}
+
+bool reads_upstream(const CombineOp& rgb, const CombineOp& alpha) {
+    const Reads a = rgb_reads(rgb), b = alpha_reads(alpha);
+    return a.other || a.other_alpha || b.other_alpha;
+}
+
+int32_t select_code(int32_t code, bool allow_texture) {
+    if (code == 1) return allow_texture ? SELECT_TEXTURE : SELECT_CONSTANT;
+    if (code == 2 && allow_texture) return SELECT_CONSTANT;
+    return SELECT_VERTEX;
+}
+
+void build_texture(ShadeTexture& out, const TexUnitState& unit, uint64_t epoch, DrainFn drain) {
+    out.levels = decoded_texture(unit.source, epoch, drain);
+    out.min_bilinear = unit.min_filter == 1;
+    out.mag_bilinear = unit.mag_filter == 1;
+    out.mipmap = unit.mipmap_mode == 1 && out.levels->level_count > 1;
+    out.need_lod = out.mipmap || out.min_bilinear != out.mag_bilinear;
+    out.lod_bias = std::isfinite(unit.lod_bias) ? std::clamp(unit.lod_bias, -32.0f, 32.0f) : 0.0f;
+    out.clamp_s = unit.clamp_s == 1;
+    out.clamp_t = unit.clamp_t == 1;
+    out.rgb = make_combine(unit.rgb_function, unit.rgb_factor, unit.rgb_invert, true);
+    out.alpha = make_combine(unit.alpha_function, unit.alpha_factor, unit.alpha_invert, true);
+}
+
+}  // namespace
+
+void build_shade_state(ShadeState& out, const PipelineState& s, const Target& target, uint64_t epoch,
+                       bool avx2, DrainFn drain) {
+    out = ShadeState{};
+    out.target = target;
+    const bool target_ok = target.color && target.width > 0 && target.height > 0 &&
+                           target.width <= MAX_TARGET_SIDE && target.height <= MAX_TARGET_SIDE;
+    out.clip_x0 = std::max(s.clip_x0, 0);
+    out.clip_y0 = std::max(s.clip_y0, 0);
+    out.clip_x1 = std::min(s.clip_x1, target.width);
+    out.clip_y1 = std::min(s.clip_y1, target.height);
+    out.cull_negative = s.cull_mode == 1;
+
+    const bool depth_on = s.depth_mode == 2 && target.depth != nullptr;
+    out.depth_function = s.depth_function >= 0 && s.depth_function <= 7 ? s.depth_function : 7;
+    out.depth_write = depth_on && s.depth_mask != 0;
+    const bool depth_work = depth_on && (out.depth_function != 7 || out.depth_write);
+    out.alpha_function = s.alpha_test_function >= 0 && s.alpha_test_function <= 7 ? s.alpha_test_function : 7;
+    out.alpha_reference = s.alpha_reference;
+
+    out.color = make_combine(s.color_combine.function, s.color_combine.factor, s.color_combine.invert, false);
+    out.alpha = make_combine(s.alpha_combine.function, s.alpha_combine.factor, s.alpha_combine.invert, false);
+    out.color_local = s.color_combine.local == 1 ? SELECT_CONSTANT : SELECT_VERTEX;
+    out.color_other = select_code(s.color_combine.other, true);
+    out.alpha_local = s.alpha_combine.local == 1 ? SELECT_CONSTANT : SELECT_VERTEX;
+    out.alpha_other = select_code(s.alpha_combine.other, true);
+    out.blend_src = s.blend_rgb_src;
+    out.blend_dst = s.blend_rgb_dst;
+    const bool blend = !(s.blend_rgb_src == 4 && s.blend_rgb_dst == 0);
+    const auto uses_alpha = [](int32_t f) { return f == 1 || f == 5; };
+    const bool alpha_matters = out.alpha_function != 7 || uses_alpha(out.blend_src) || uses_alpha(out.blend_dst);
+
+    out.constant_r = int32_t(s.constant_color & 255);
+    out.constant_g = int32_t((s.constant_color >> 8) & 255);
+    out.constant_b = int32_t((s.constant_color >> 16) & 255);
+    out.constant_a = int32_t(s.constant_color >> 24);
+    const bool fog = s.fog_mode == 2;
+    out.fog_r = int32_t(s.fog_color & 255);
+    out.fog_g = int32_t((s.fog_color >> 8) & 255);
+    out.fog_b = int32_t((s.fog_color >> 16) & 255);
+    if (fog) out.fog_lut = fog_lookup(s.fog_table, drain);
+
+    // What the combine reads decides which planes and textures are needed.
+    const Reads c = rgb_reads(out.color);
+    Reads a{};
+    if (alpha_matters) a = alpha_reads(out.alpha);
+    const bool local_alpha = c.local_alpha || a.local_alpha;
+    const bool other_alpha = c.other_alpha || a.other_alpha;
+    bool vertex_rgb = (c.local && out.color_local == SELECT_VERTEX) || (c.other && out.color_other == SELECT_VERTEX);
+    bool vertex_alpha = (local_alpha && out.alpha_local == SELECT_VERTEX) ||
+                        (other_alpha && out.alpha_other == SELECT_VERTEX);
+    const bool texture = (c.other && out.color_other == SELECT_TEXTURE) ||
+                         (other_alpha && out.alpha_other == SELECT_TEXTURE) || c.texture_alpha || a.texture_alpha;
+    if (texture) {
+        build_texture(out.tex[0], s.units[0], epoch, drain);
+        out.texture_units = 1;
+        if (s.texture_units >= 2 && reads_upstream(out.tex[0].rgb, out.tex[0].alpha)) {
+            build_texture(out.tex[1], s.units[1], epoch, drain);
+            out.texture_units = 2;
+        }
+    }
+    out.unit1_own_st = s.unit1_own_st != 0;
+    out.needs = (vertex_rgb ? NEED_RGB : 0u) | (vertex_alpha ? NEED_ALPHA : 0u) |
+                (depth_work || fog || texture ? NEED_Q : 0u) | (out.texture_units >= 1 ? NEED_ST0 : 0u) |
+                (out.texture_units >= 2 ? NEED_ST1 : 0u);
+
+    const bool nothing_passes = (depth_on && out.depth_function == 0) || out.alpha_function == 0;
+    const bool empty_clip = out.clip_x0 >= out.clip_x1 || out.clip_y0 >= out.clip_y1;
+    if (!target_ok || nothing_passes || empty_clip) {
+        out.span = nullptr;
+        return;
+    }
+    const SpanKey key{depth_work, fog, out.texture_units, blend};
+    out.span = avx2 ? select_span_avx2(key) : select_span_portable(key);
+}
+
+}  // namespace rast

@@ -1,0 +1,359 @@
+// The span shader: eight pixels at a time through depth test, texturing,
+// combine, alpha test, fog, blending and the writes. Written once against the
+// lane operations (VF, VI) and included, inside an anonymous namespace, after
+// lanes_avx2.h in one file and lanes_portable.h in another: both paths run
+// the same operations in the same order and so give the same image.
+//
+// Numbers: colours are integers 0..255 per channel. A factor f of 0..255 is
+// widened to 0..256 (f + f / 128) so that 255 means exactly one; products are
+// shifted down by 8. Attribute planes are evaluated in float as
+// (ref + dy * row) + dx * column, column and row counted from the plane's
+// reference pixel, and every float-to-integer conversion is clamped first.
+
+struct Rgba {
+    VI r, g, b, a;
+};
+
+inline VI clamp255(VI x) { return imin(imax(x, vi(0)), vi(255)); }
+
+// NaN gives lo.
+inline VI to_int_clamped(VF x, float lo, float hi) { return to_int(fmin(fmax(x, vf(lo)), vf(hi))); }
+
+inline VI widen_factor(VI f) { return f + shr<7>(f); }
+
+inline Rgba unpack_texel(VI t) {
+    VI m = vi(255);
+    return {t & m, shr<8>(t) & m, shr<16>(t) & m, shr<24>(t)};
+}
+
+inline VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
+    VI out = op.add == ADD_LOCAL ? local : op.add == ADD_LOCAL_ALPHA ? local_alpha : vi(0);
+    if (op.use_other) out = out + shr<8>(other * f256);
+    if (op.use_local) out = out - shr<8>(local * f256);
+    out = clamp255(out);
+    if (op.invert) out = vi(255) - out;
+    return out;
+}
+
+inline VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI local_alpha,
+                        VI texture_alpha) {
+    VI f;
+    switch (op.factor) {
+        case FACTOR_LOCAL: f = local; break;
+        case FACTOR_OTHER_ALPHA: f = other_alpha; break;
+        case FACTOR_LOCAL_ALPHA: f = local_alpha; break;
+        case FACTOR_TEXTURE_ALPHA: f = texture_alpha; break;
+        default: f = vi(0); break;
+    }
+    if (op.factor_invert) f = vi(255) - f;
+    return widen_factor(f);
+}
+
+inline Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
+                        VI other_alpha, VI texture_alpha) {
+    if (op.factor == FACTOR_LOCAL && (op.use_other || op.use_local)) {
+        VI inv = vi(op.factor_invert ? 255 : 0);
+        VI fr = widen_factor(inv ^ local.r), fg = widen_factor(inv ^ local.g),
+           fb = widen_factor(inv ^ local.b);
+        return {combine_channel(op, fr, local.r, other.r, local_alpha),
+                combine_channel(op, fg, local.g, other.g, local_alpha),
+                combine_channel(op, fb, local.b, other.b, local_alpha), vi(0)};
+    }
+    VI f = scalar_factor(op, vi(0), other_alpha, local_alpha, texture_alpha);
+    return {combine_channel(op, f, local.r, other.r, local_alpha),
+            combine_channel(op, f, local.g, other.g, local_alpha),
+            combine_channel(op, f, local.b, other.b, local_alpha), vi(0)};
+}
+
+inline VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha, VI texture_alpha) {
+    VI f = scalar_factor(op, local_alpha, other_alpha, local_alpha, texture_alpha);
+    return combine_channel(op, f, local_alpha, other_alpha, local_alpha);
+}
+
+// Texture combine: local is the unit's texel, other what arrives from upstream.
+inline Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
+    Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a, vi(0));
+    out.a = combine_alpha(tx.alpha, texel.a, upstream.a, vi(0));
+    return out;
+}
+
+// a < b, ... as the depth and alpha functions number them.
+inline VI compare(int32_t function, VI incoming, VI stored) {
+    VI ones = vi(-1);
+    switch (function) {
+        case 0: return vi(0);
+        case 1: return igt(stored, incoming);
+        case 2: return ieq(incoming, stored);
+        case 3: return andnot(igt(incoming, stored), ones);
+        case 4: return igt(incoming, stored);
+        case 5: return andnot(ieq(incoming, stored), ones);
+        case 6: return andnot(igt(stored, incoming), ones);
+        default: return ones;
+    }
+}
+
+inline VI encode_depth(VF w) {
+    VI bits = imax(bits_of(w), vi(W_ONE_BITS));
+    return imin(sar<W_MANTISSA_DROP>(bits - vi(W_ONE_BITS)), vi(W_DEPTH_MAX));
+}
+
+// log2 for the level of detail: exponent plus a quartic in the mantissa
+// (error below 2e-4, exact at powers of two).
+inline VF log2_approx(VF x) {
+    VI bits = bits_of(x);
+    VF e = to_float((shr<23>(bits) & vi(255)) - vi(127));
+    VF m = float_of((bits & vi(0x007fffff)) | vi(W_ONE_BITS)) - vf(1.0f);
+    VF p = vf(-0.08427316f);
+    p = p * m + vf(0.32361048f);
+    p = p * m + vf(-0.67807154f);
+    p = p * m + vf(1.43854537f);
+    return e + p * m;
+}
+
+// Bilinear weight f (0..256) between two texels, all four channels.
+inline VI lerp_texel(VI a, VI b, VI f) {
+    VI m = vi(0x00ff00ff);
+    VI nf = vi(256) - f;
+    VI rb = shr<8>((a & m) * nf + (b & m) * f) & m;
+    VI ag = ((shr<8>(a) & m) * nf + (shr<8>(b) & m) * f) & vi(int32_t(0xff00ff00u));
+    return rb | ag;
+}
+
+inline VI wrap_or_clamp(VI i, VI mask, int32_t clamp) {
+    return clamp ? imin(imax(i, vi(0)), mask) : (i & mask);
+}
+
+// One texel per lane from s/w, t/w: level of detail, filter choice, address
+// mode, fetch and filter. w = 1 / q at the pixel.
+inline VI sample_texture(const ShadeTexture& tx, VF s_w, VF t_w, VF w, const Plane& ps,
+                         const Plane& pt, const Plane& pq) {
+    const TextureLevels& lv = *tx.levels;
+    VF s = s_w * w, t = t_w * w;
+    VI level = vi(0);
+    VI bilinear = vi(tx.mag_bilinear ? -1 : 0);
+    if (tx.need_lod) {
+        VF qx = vf(pq.dx), qy = vf(pq.dy);
+        VF dsdx = w * (vf(ps.dx) - s * qx), dtdx = w * (vf(pt.dx) - t * qx);
+        VF dsdy = w * (vf(ps.dy) - s * qy), dtdy = w * (vf(pt.dy) - t * qy);
+        VF rho2 = fmax(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
+        VF lambda = log2_approx(rho2) * vf(0.5f) + vf(lv.lod_offset + tx.lod_bias);
+        VI minified = flt(vf(0.0f), lambda);
+        bilinear = select(minified, vi(tx.min_bilinear ? -1 : 0), bilinear);
+        if (tx.mipmap)
+            level = imin(imax(to_int_clamped(ffloor(lambda), -64.0f, 64.0f), vi(0)),
+                         vi(lv.level_count - 1));
+    }
+    VI base, wmask, hmask, wlog;
+    VF scale_s, scale_t;
+    if (!tx.mipmap || all_equal(level)) {
+        int32_t k = first_lane(level);
+        base = vi(lv.base[k]);
+        wmask = vi(lv.width_mask[k]);
+        hmask = vi(lv.height_mask[k]);
+        wlog = vi(lv.width_log2[k]);
+        scale_s = vf(lv.scale_s[k]);
+        scale_t = vf(lv.scale_t[k]);
+    } else {
+        base = gather(lv.base, level);
+        wmask = gather(lv.width_mask, level);
+        hmask = gather(lv.height_mask, level);
+        wlog = gather(lv.width_log2, level);
+        scale_s = gather(lv.scale_s, level);
+        scale_t = gather(lv.scale_t, level);
+    }
+    // Texel coordinates with 8 fraction bits; the clamp keeps the integers
+    // far from overflow (wrap only looks at the low bits).
+    const float limit = 1073741824.0f;  // 2^30
+    VI u = to_int_clamped(ffloor(s * scale_s), -limit, limit);
+    VI v = to_int_clamped(ffloor(t * scale_t), -limit, limit);
+    if (!tx.min_bilinear && !tx.mag_bilinear) {
+        VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.clamp_s);
+        VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.clamp_t);
+        return gather(lv.texels, base + shlv(iv, wlog) + iu);
+    }
+    // Bilinear lanes sample around the texel centres; point lanes keep
+    // weight 0 and so return their texel unchanged.
+    VI half = bilinear & vi(128);
+    u = u - half;
+    v = v - half;
+    VI fu = u & vi(255) & bilinear, fv = v & vi(255) & bilinear;
+    VI iu = sar<8>(u), iv = sar<8>(v);
+    VI u0 = wrap_or_clamp(iu, wmask, tx.clamp_s), u1 = wrap_or_clamp(iu + vi(1), wmask, tx.clamp_s);
+    VI v0 = wrap_or_clamp(iv, hmask, tx.clamp_t), v1 = wrap_or_clamp(iv + vi(1), hmask, tx.clamp_t);
+    VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
+    VI t00 = gather(lv.texels, row0 + u0), t10 = gather(lv.texels, row0 + u1);
+    VI t01 = gather(lv.texels, row1 + u0), t11 = gather(lv.texels, row1 + u1);
+    return lerp_texel(lerp_texel(t00, t10, fu), lerp_texel(t01, t11, fu), fv);
+}
+
+inline Rgba expand_565(VI c) {
+    VI r = shr<11>(c) & vi(31), g = shr<5>(c) & vi(63), b = c & vi(31);
+    return {shl<3>(r) | shr<2>(r), shl<2>(g) | shr<4>(g), shl<3>(b) | shr<2>(b), vi(255)};
+}
+
+inline VI pack_565(const Rgba& c) {
+    return shl<11>(shr<3>(c.r)) | shl<5>(shr<2>(c.g)) | shr<3>(c.b);
+}
+
+// Blend factor, 0..256, for a source (dst_side false) or destination factor.
+inline VI blend_factor(int32_t code, VI src_alpha, VI colour, bool dst_side) {
+    (void)dst_side;
+    switch (code) {
+        case 1: return widen_factor(src_alpha);
+        case 2: return widen_factor(colour);            // the other side's colour
+        case 3: return vi(256);                         // destination alpha: not stored, one
+        case 4: return vi(256);
+        case 5: return widen_factor(vi(255) - src_alpha);
+        case 6: return widen_factor(vi(255) - colour);
+        default: return vi(0);                          // 0 zero, 7 one minus destination alpha
+    }
+}
+
+struct RowBases {
+    float r, g, b, a, q, s0, t0, s1, t1;
+};
+
+template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+inline void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
+                        uint16_t* cp, uint16_t* dp) {
+    VF w = vf(0.0f);
+    VI depth = vi(0), stored_depth = vi(0);
+    if (DEPTH || FOG || TEX > 0) {
+        VF q = vf(rb.q) + vf(p.q.dx) * xf;
+        w = vf(1.0f) / q;
+        if (DEPTH || FOG) depth = encode_depth(w);
+    }
+    if (DEPTH) {
+        stored_depth = load_u16(dp);
+        mask = mask & compare(st.depth_function, depth, stored_depth);
+        if (none(mask)) return;
+    }
+
+    Rgba vertex{vi(0), vi(0), vi(0), vi(0)};
+    if (st.needs & NEED_RGB) {
+        vertex.r = to_int_clamped(vf(rb.r) + vf(p.r.dx) * xf, 0.0f, 255.0f);
+        vertex.g = to_int_clamped(vf(rb.g) + vf(p.g.dx) * xf, 0.0f, 255.0f);
+        vertex.b = to_int_clamped(vf(rb.b) + vf(p.b.dx) * xf, 0.0f, 255.0f);
+    }
+    if (st.needs & NEED_ALPHA) vertex.a = to_int_clamped(vf(rb.a) + vf(p.a.dx) * xf, 0.0f, 255.0f);
+
+    Rgba texture{vi(0), vi(0), vi(0), vi(0)};
+    if (TEX > 0) {
+        Rgba upstream{vi(0), vi(0), vi(0), vi(0)};
+        if (TEX > 1) {
+            VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
+            Rgba texel = unpack_texel(sample_texture(st.tex[1], s1, t1, w, p.s1, p.t1, p.q));
+            upstream = texture_combine(st.tex[1], texel, upstream);
+        }
+        VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
+        Rgba texel = unpack_texel(sample_texture(st.tex[0], s0, t0, w, p.s0, p.t0, p.q));
+        texture = texture_combine(st.tex[0], texel, upstream);
+    }
+
+    Rgba constant{vi(st.constant_r), vi(st.constant_g), vi(st.constant_b), vi(st.constant_a)};
+    VI local_alpha = st.alpha_local == SELECT_CONSTANT ? constant.a : vertex.a;
+    VI other_alpha = st.alpha_other == SELECT_TEXTURE    ? texture.a
+                     : st.alpha_other == SELECT_CONSTANT ? constant.a
+                                                         : vertex.a;
+    const Rgba& local = st.color_local == SELECT_CONSTANT ? constant : vertex;
+    const Rgba& other = st.color_other == SELECT_TEXTURE    ? texture
+                        : st.color_other == SELECT_CONSTANT ? constant
+                                                            : vertex;
+    Rgba out = combine_rgb(st.color, local, other, local_alpha, other_alpha, texture.a);
+    out.a = combine_alpha(st.alpha, local_alpha, other_alpha, texture.a);
+
+    if (st.alpha_function != 7) {
+        mask = mask & compare(st.alpha_function, out.a, vi(st.alpha_reference));
+        if (none(mask)) return;
+    }
+
+    if (FOG) {
+        VI f = gather(st.fog_lut, shr<FOG_LUT_SHIFT>(depth));
+        out.r = out.r - shr<8>(out.r * f) + shr<8>(vi(st.fog_r) * f);
+        out.g = out.g - shr<8>(out.g * f) + shr<8>(vi(st.fog_g) * f);
+        out.b = out.b - shr<8>(out.b * f) + shr<8>(vi(st.fog_b) * f);
+    }
+
+    VI old_color = load_u16(cp);
+    if (BLEND) {
+        Rgba dst = expand_565(old_color);
+        VI sa = out.a;
+        VI sr = blend_factor(st.blend_src, sa, dst.r, false);
+        VI sg = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.g, false) : sr;
+        VI sb = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.b, false) : sr;
+        VI dr = blend_factor(st.blend_dst, sa, out.r, true);
+        VI dg = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.g, true) : dr;
+        VI db = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.b, true) : dr;
+        out.r = clamp255(shr<8>(out.r * sr) + shr<8>(dst.r * dr));
+        out.g = clamp255(shr<8>(out.g * sg) + shr<8>(dst.g * dg));
+        out.b = clamp255(shr<8>(out.b * sb) + shr<8>(dst.b * db));
+    }
+    store_u16(cp, select(mask, pack_565(out), old_color));
+    if (DEPTH && st.depth_write) store_u16(dp, select(mask, depth, stored_depth));
+}
+
+template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+void shade_span(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
+    const float row = float(y - p.oy);
+    RowBases rb{};
+    if (st.needs & NEED_RGB) {
+        rb.r = p.r.ref + p.r.dy * row;
+        rb.g = p.g.ref + p.g.dy * row;
+        rb.b = p.b.ref + p.b.dy * row;
+    }
+    if (st.needs & NEED_ALPHA) rb.a = p.a.ref + p.a.dy * row;
+    if (st.needs & NEED_Q) rb.q = p.q.ref + p.q.dy * row;
+    if (TEX > 0) {
+        rb.s0 = p.s0.ref + p.s0.dy * row;
+        rb.t0 = p.t0.ref + p.t0.dy * row;
+    }
+    if (TEX > 1) {
+        rb.s1 = p.s1.ref + p.s1.dy * row;
+        rb.t1 = p.t1.ref + p.t1.dy * row;
+    }
+    const int32_t width = st.target.width;
+    uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
+    uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
+    const VI lanes = lane_index_i();
+    const VF lanes_f = lane_index_f();
+    for (int32_t xa = x0 & ~7; xa < x1; xa += 8) {
+        VI xs = vi(xa) + lanes;
+        VI mask = igt(xs, vi(x0 - 1)) & igt(vi(x1), xs);
+        VF xf = vf(float(xa - p.ox)) + lanes_f;
+        if (xa + 8 <= width) {
+            shade_chunk<DEPTH, FOG, TEX, BLEND>(st, p, rb, xf, mask, color_row + xa,
+                                                DEPTH ? depth_row + xa : nullptr);
+        } else {
+            // The row ends inside this chunk: work on a copy.
+            uint16_t color[8] = {}, depth[8] = {};
+            const int32_t n = width - xa;
+            for (int32_t i = 0; i < n; ++i) {
+                color[i] = color_row[xa + i];
+                if (DEPTH) depth[i] = depth_row[xa + i];
+            }
+            shade_chunk<DEPTH, FOG, TEX, BLEND>(st, p, rb, xf, mask, color, depth);
+            for (int32_t i = 0; i < n; ++i) {
+                color_row[xa + i] = color[i];
+                if (DEPTH) depth_row[xa + i] = depth[i];
+            }
+        }
+    }
+}
+
+// Table of the specialisations, indexed by the span key.
+template <bool DEPTH, bool FOG, bool BLEND>
+constexpr SpanFn span_for_textures(int32_t textures) {
+    return textures == 0   ? &shade_span<DEPTH, FOG, 0, BLEND>
+           : textures == 1 ? &shade_span<DEPTH, FOG, 1, BLEND>
+                           : &shade_span<DEPTH, FOG, 2, BLEND>;
+}
+
+inline SpanFn select_span(const SpanKey& key) {
+    const int32_t t = key.textures < 0 ? 0 : key.textures > 2 ? 2 : key.textures;
+    if (key.depth) {
+        if (key.fog) return key.blend ? span_for_textures<true, true, true>(t) : span_for_textures<true, true, false>(t);
+        return key.blend ? span_for_textures<true, false, true>(t) : span_for_textures<true, false, false>(t);
+    }
+    if (key.fog) return key.blend ? span_for_textures<false, true, true>(t) : span_for_textures<false, true, false>(t);
+    return key.blend ? span_for_textures<false, false, true>(t) : span_for_textures<false, false, false>(t);
+}
