@@ -19,9 +19,16 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     if (write(script_fd, script.data(), script.size()) < 0) std::perror("write");
     close(script_fd);
 
-    std::vector<std::string> environment = {"RIPLA_PLATFORM=headless", "RIPLA_FRAME_MS=20"};
+    // The caller's settings come first so they win over the headless defaults.
+    std::vector<std::string> environment = env;
+    auto has = [&](const char* name) {
+        for (const std::string& entry : env)
+            if (entry.rfind(name, 0) == 0) return true;
+        return false;
+    };
+    if (!has("RIPLA_PLATFORM=")) environment.push_back("RIPLA_PLATFORM=headless");
+    if (!has("RIPLA_FRAME_MS=")) environment.push_back("RIPLA_FRAME_MS=20");
     if (!script.empty()) environment.push_back(std::string("RIPLA_SCRIPT=") + script_path);
-    for (const std::string& entry : env) environment.push_back(entry);
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("RIPLA_", 0) != 0) environment.push_back(entry);

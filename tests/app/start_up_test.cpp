@@ -1,6 +1,8 @@
 // Whole-program runs, headless: start-up branches, failure boxes and exit codes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -97,5 +99,19 @@ TEST(StartUp, UnknownBoardTypeFails) {
                 "Ripla [error]: couldn't initialize the rasterizer\n"});
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A real window under a virtual X server, when one can be started here.
+TEST(StartUp, OpensARealWindowUnderXvfb) {
+    const char* xvfb_run = "/usr/bin/xvfb-run";
+    if (access(xvfb_run, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const ProgramRun run =
+        run_program(xvfb_run, {"-a", "-s", "-screen 0 1024x768x24", RIPLA_PROGRAM},
+                    {"RIPLA_PLATFORM=sdl"}, ESCAPE_SCRIPT);
+    EXPECT_EQ(run.exit_status, 0) << run.error;
+}
 
 }  // namespace
