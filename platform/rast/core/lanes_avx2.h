@@ -12,70 +12,70 @@ struct VI {
     __m256i v;
 };
 
-inline VF vf(float a) { return {_mm256_set1_ps(a)}; }
-inline VI vi(int32_t a) { return {_mm256_set1_epi32(a)}; }
-inline VF lane_index_f() { return {_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)}; }
-inline VI lane_index_i() { return {_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)}; }
+__attribute__((always_inline)) inline VF vf(float a) { return {_mm256_set1_ps(a)}; }
+__attribute__((always_inline)) inline VI vi(int32_t a) { return {_mm256_set1_epi32(a)}; }
+__attribute__((always_inline)) inline VF lane_index_f() { return {_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)}; }
+__attribute__((always_inline)) inline VI lane_index_i() { return {_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)}; }
 
-inline VF operator+(VF a, VF b) { return {_mm256_add_ps(a.v, b.v)}; }
-inline VF operator-(VF a, VF b) { return {_mm256_sub_ps(a.v, b.v)}; }
-inline VF operator*(VF a, VF b) { return {_mm256_mul_ps(a.v, b.v)}; }
-inline VF operator/(VF a, VF b) { return {_mm256_div_ps(a.v, b.v)}; }
-inline VF fmin(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
-inline VF fmax(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
-inline VF ffloor(VF a) { return {_mm256_floor_ps(a.v)}; }
-inline VI flt(VF a, VF b) { return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))}; }
-inline VI fle(VF a, VF b) { return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ))}; }
+__attribute__((always_inline)) inline VF operator+(VF a, VF b) { return {_mm256_add_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF operator-(VF a, VF b) { return {_mm256_sub_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF operator*(VF a, VF b) { return {_mm256_mul_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF operator/(VF a, VF b) { return {_mm256_div_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF fmin(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF fmax(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
+__attribute__((always_inline)) inline VF ffloor(VF a) { return {_mm256_floor_ps(a.v)}; }
+__attribute__((always_inline)) inline VI flt(VF a, VF b) { return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))}; }
+__attribute__((always_inline)) inline VI fle(VF a, VF b) { return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ))}; }
 // Truncating conversion; callers clamp first so every lane is in range.
-inline VI to_int(VF a) { return {_mm256_cvttps_epi32(a.v)}; }
-inline VF to_float(VI a) { return {_mm256_cvtepi32_ps(a.v)}; }
-inline VI bits_of(VF a) { return {_mm256_castps_si256(a.v)}; }
-inline VF float_of(VI a) { return {_mm256_castsi256_ps(a.v)}; }
+__attribute__((always_inline)) inline VI to_int(VF a) { return {_mm256_cvttps_epi32(a.v)}; }
+__attribute__((always_inline)) inline VF to_float(VI a) { return {_mm256_cvtepi32_ps(a.v)}; }
+__attribute__((always_inline)) inline VI bits_of(VF a) { return {_mm256_castps_si256(a.v)}; }
+__attribute__((always_inline)) inline VF float_of(VI a) { return {_mm256_castsi256_ps(a.v)}; }
 
-inline VI operator+(VI a, VI b) { return {_mm256_add_epi32(a.v, b.v)}; }
-inline VI operator-(VI a, VI b) { return {_mm256_sub_epi32(a.v, b.v)}; }
-inline VI operator*(VI a, VI b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
-inline VI operator&(VI a, VI b) { return {_mm256_and_si256(a.v, b.v)}; }
-inline VI operator|(VI a, VI b) { return {_mm256_or_si256(a.v, b.v)}; }
-inline VI operator^(VI a, VI b) { return {_mm256_xor_si256(a.v, b.v)}; }
-inline VI andnot(VI a, VI b) { return {_mm256_andnot_si256(a.v, b.v)}; }  // ~a & b
+__attribute__((always_inline)) inline VI operator+(VI a, VI b) { return {_mm256_add_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI operator-(VI a, VI b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI operator*(VI a, VI b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI operator&(VI a, VI b) { return {_mm256_and_si256(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI operator|(VI a, VI b) { return {_mm256_or_si256(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI operator^(VI a, VI b) { return {_mm256_xor_si256(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI andnot(VI a, VI b) { return {_mm256_andnot_si256(a.v, b.v)}; }  // ~a & b
 template <int N>
-inline VI shl(VI a) { return {_mm256_slli_epi32(a.v, N)}; }
+__attribute__((always_inline)) inline VI shl(VI a) { return {_mm256_slli_epi32(a.v, N)}; }
 template <int N>
-inline VI shr(VI a) { return {_mm256_srli_epi32(a.v, N)}; }
+__attribute__((always_inline)) inline VI shr(VI a) { return {_mm256_srli_epi32(a.v, N)}; }
 template <int N>
-inline VI sar(VI a) { return {_mm256_srai_epi32(a.v, N)}; }
-inline VI shlv(VI a, VI n) { return {_mm256_sllv_epi32(a.v, n.v)}; }
-inline VI imin(VI a, VI b) { return {_mm256_min_epi32(a.v, b.v)}; }
-inline VI imax(VI a, VI b) { return {_mm256_max_epi32(a.v, b.v)}; }
-inline VI ieq(VI a, VI b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
-inline VI igt(VI a, VI b) { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI sar(VI a) { return {_mm256_srai_epi32(a.v, N)}; }
+__attribute__((always_inline)) inline VI shlv(VI a, VI n) { return {_mm256_sllv_epi32(a.v, n.v)}; }
+__attribute__((always_inline)) inline VI imin(VI a, VI b) { return {_mm256_min_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI imax(VI a, VI b) { return {_mm256_max_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI ieq(VI a, VI b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
+__attribute__((always_inline)) inline VI igt(VI a, VI b) { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
 // Lanes of mask all-ones take a, zero take b.
-inline VI select(VI mask, VI a, VI b) { return {_mm256_blendv_epi8(b.v, a.v, mask.v)}; }
-inline VF select(VI mask, VF a, VF b) {
+__attribute__((always_inline)) inline VI select(VI mask, VI a, VI b) { return {_mm256_blendv_epi8(b.v, a.v, mask.v)}; }
+__attribute__((always_inline)) inline VF select(VI mask, VF a, VF b) {
     return {_mm256_blendv_ps(b.v, a.v, _mm256_castsi256_ps(mask.v))};
 }
-inline bool none(VI mask) { return _mm256_testz_si256(mask.v, mask.v) != 0; }
-inline bool all_equal(VI a) {
+__attribute__((always_inline)) inline bool none(VI mask) { return _mm256_testz_si256(mask.v, mask.v) != 0; }
+__attribute__((always_inline)) inline bool all_equal(VI a) {
     __m256i first = _mm256_permutevar8x32_epi32(a.v, _mm256_setzero_si256());
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a.v, first)) == -1;
 }
-inline int32_t first_lane(VI a) { return _mm256_cvtsi256_si32(a.v); }
+__attribute__((always_inline)) inline int32_t first_lane(VI a) { return _mm256_cvtsi256_si32(a.v); }
 
-inline VI gather(const int32_t* base, VI index) {
+__attribute__((always_inline)) inline VI gather(const int32_t* base, VI index) {
     return {_mm256_i32gather_epi32(base, index.v, 4)};
 }
-inline VF gather(const float* base, VI index) { return {_mm256_i32gather_ps(base, index.v, 4)}; }
-inline VI gather(const uint32_t* base, VI index) {
+__attribute__((always_inline)) inline VF gather(const float* base, VI index) { return {_mm256_i32gather_ps(base, index.v, 4)}; }
+__attribute__((always_inline)) inline VI gather(const uint32_t* base, VI index) {
     return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
 }
 
 // Eight 16-bit values, widened without sign.
-inline VI load_u16(const uint16_t* p) {
+__attribute__((always_inline)) inline VI load_u16(const uint16_t* p) {
     return {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
 }
 // Stores the low 16 bits of each lane (values are 0..0xffff).
-inline void store_u16(uint16_t* p, VI a) {
+__attribute__((always_inline)) inline void store_u16(uint16_t* p, VI a) {
     __m256i packed = _mm256_packus_epi32(a.v, a.v);
     packed = _mm256_permute4x64_epi64(packed, 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));

@@ -1,7 +1,7 @@
 // One-pixel lines. Along the major axis every pixel whose centre lies in the
-// half-open range [start, end) of the line is drawn once, in the row (or
-// column) that the line crosses at that centre; lines sharing an end point do
-// not both draw it. Attributes are linear along the major axis, expressed as
+// half-open range from the start (included) to the end (excluded) is drawn
+// once, in the row (or column) that the line crosses at that centre, so a
+// polyline continuing along the same axis draws its shared points once. Attributes are linear along the major axis, expressed as
 // planes that do not change across it so the span shaders draw them.
 #include <algorithm>
 #include <cmath>
@@ -9,15 +9,8 @@
 #include "platform/rast/core/primitives.h"
 
 namespace rast {
-namespace {
 
-bool owns_row(RowOwner owner, int32_t y) {
-    return owner.count <= 1 || ((y >> BAND_SHIFT) % owner.count) == owner.index;
-}
-
-}  // namespace
-
-void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowOwner owner) {
+void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowRange rows) {
     if (!st.span) return;
     for (float c : {a.x, a.y, b.x, b.y})
         if (!(std::fabs(c) <= GUARD_BAND)) return;
@@ -47,12 +40,15 @@ void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowOwne
     plane(p.s1, st.unit1_own_st ? a.s1 : a.s0, st.unit1_own_st ? b.s1 : b.s0);
     plane(p.t1, st.unit1_own_st ? a.t1 : a.t0, st.unit1_own_st ? b.t1 : b.t0);
 
-    // Major-axis pixels with centres in [min, max), within the clip window.
-    const double lo = std::min(major_a, major_a + major_d), hi = std::max(major_a, major_a + major_d);
+    // Major-axis pixels with centres in [start, end) going forward, in
+    // (end, start] going backward; within the clip window.
+    const double start = major_a, end = major_a + major_d;
+    const double first = major_d > 0 ? std::ceil(start - 0.5) : std::floor(end - 0.5) + 1;
+    const double last = major_d > 0 ? std::ceil(end - 0.5) - 1 : std::floor(start - 0.5);
     const int32_t clip_lo = x_major ? st.clip_x0 : st.clip_y0, clip_hi = x_major ? st.clip_x1 : st.clip_y1;
     const int32_t minor_lo = x_major ? st.clip_y0 : st.clip_x0, minor_hi = x_major ? st.clip_y1 : st.clip_x1;
-    const int32_t m0 = int32_t(std::max<double>(std::ceil(lo - 0.5), clip_lo));
-    const int32_t m1 = int32_t(std::min<double>(std::ceil(hi - 0.5), clip_hi));
+    const int32_t m0 = int32_t(std::max<double>(first, clip_lo));
+    const int32_t m1 = int32_t(std::min<double>(last + 1, clip_hi));
 
     // Runs of pixels on one row go to the span routine together.
     int32_t run_y = 0, run_x0 = 0, run_x1 = 0;
@@ -67,7 +63,7 @@ void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowOwne
         if (minor < minor_lo || minor >= minor_hi) continue;
         const int32_t n = int32_t(minor);
         const int32_t x = x_major ? m : n, y = x_major ? n : m;
-        if (!owns_row(owner, y)) continue;
+        if (y < rows.y0 || y >= rows.y1) continue;
         if (run && y == run_y && x == run_x1) {
             ++run_x1;
             continue;

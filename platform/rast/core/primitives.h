@@ -9,13 +9,13 @@
 
 namespace rast {
 
-// Rows are dealt to workers in bands of 2^BAND_SHIFT rows, band b to worker
-// b % count; a worker draws only its own rows, so each pixel always sees the
-// same primitives in the same order whatever the count.
+// Workers split the target into bands of 2^BAND_SHIFT rows; a primitive is
+// drawn one band at a time, only within rows y0 <= y < y1 of the call.
 enum : int32_t { BAND_SHIFT = 5 };
-struct RowOwner {
-    int32_t index, count;
+struct RowRange {
+    int32_t y0, y1;
 };
+constexpr RowRange ALL_ROWS{0, 1 << 30};
 
 // Vertex positions are snapped to 1/SUBPIXEL_ONE pixel. Coordinates must lie
 // within +-GUARD_BAND pixels (else the primitive is dropped), so snapped values
@@ -26,7 +26,7 @@ constexpr int64_t SUBPIXEL_ONE = int64_t(1) << SUBPIXEL_BITS;
 constexpr float GUARD_BAND = 32768.0f;
 
 void draw_triangle(const ShadeState& state, const RVertex& a, const RVertex& b, const RVertex& c,
-                   RowOwner owner);
-void draw_line(const ShadeState& state, const RVertex& a, const RVertex& b, RowOwner owner);
+                   RowRange rows);
+void draw_line(const ShadeState& state, const RVertex& a, const RVertex& b, RowRange rows);
 
 }  // namespace rast

@@ -2,11 +2,16 @@
 //
 // With one thread every primitive is drawn at once on the caller's thread.
 // With more, primitives are copied into batches together with a snapshot of
-// the resolved state whenever it changed; each worker draws every primitive of
-// a batch, restricted to its own bands of rows, so the image does not depend
-// on the thread count. The caller only blocks when all batches are full or on
-// raster_flush.
+// the resolved state whenever it changed, and binned by bands of rows. A task
+// is one band of one batch; a band's tasks run in submission order, one at a
+// time, while different bands run in parallel on any worker. Each pixel thus
+// sees the same primitives in the same order whatever the thread count, and
+// a stream of primitives that stays in one area still keeps both workers
+// busy as soon as the next batch reaches other bands. The caller only blocks
+// when all batches are in flight, or in raster_flush.
 #include <algorithm>
+#include <bitset>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +30,8 @@ namespace {
 enum : int32_t {
     BATCH_COMMANDS = 2048,
     BATCH_STATES = 128,
-    BATCH_SLOTS = 4,
+    BATCH_SLOTS = 8,
+    MAX_BANDS = MAX_TARGET_SIDE >> BAND_SHIFT,
     MAX_THREADS = 16,
     DEFAULT_MAX_THREADS = 8,
 };
@@ -37,20 +43,30 @@ struct Command {
     RVertex v[3];
 };
 
+enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
+
+// Commands, the state snapshots they use, and for each band of rows the
+// commands that may reach it.
 struct Batch {
     std::vector<Command> commands = std::vector<Command>(BATCH_COMMANDS);
     std::vector<ShadeState> states = std::vector<ShadeState>(BATCH_STATES);
+    std::vector<std::vector<uint16_t>> band_lists = std::vector<std::vector<uint16_t>>(MAX_BANDS);
+    std::vector<int32_t> active_bands;  // bands with commands, in first-touch order
     int32_t command_count = 0;
     int32_t state_count = 0;
-    int32_t pending = 0;  // workers still drawing it; guarded by the mutex
+    // Guarded by the mutex once submitted:
+    std::vector<uint8_t> task = std::vector<uint8_t>(MAX_BANDS, TASK_NONE);
+    int32_t tasks_left = 0;
+    bool in_flight = false;
 };
 
-void process(const Batch& batch, RowOwner owner) {
-    for (int32_t i = 0; i < batch.command_count; ++i) {
-        const Command& c = batch.commands[i];
+void process(const Batch& batch, int32_t band) {
+    const RowRange rows{band << BAND_SHIFT, (band + 1) << BAND_SHIFT};
+    for (uint16_t index : batch.band_lists[band]) {
+        const Command& c = batch.commands[index];
         const ShadeState& st = batch.states[c.state];
-        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, c.v[0], c.v[1], c.v[2], owner);
-        else draw_line(st, c.v[0], c.v[1], owner);
+        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, c.v[0], c.v[1], c.v[2], rows);
+        else draw_line(st, c.v[0], c.v[1], rows);
     }
 }
 
@@ -64,10 +80,10 @@ public:
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
         if (worker_count_ <= 1) {
-            draw_triangle(st, a, b, c, RowOwner{0, 1});
+            draw_triangle(st, a, b, c, ALL_ROWS);
             return;
         }
-        Command& cmd = append(COMMAND_TRIANGLE);
+        Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
         cmd.v[0] = a;
         cmd.v[1] = b;
         cmd.v[2] = c;
@@ -78,10 +94,10 @@ public:
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
         if (worker_count_ <= 1) {
-            draw_line(st, a, b, RowOwner{0, 1});
+            draw_line(st, a, b, ALL_ROWS);
             return;
         }
-        Command& cmd = append(COMMAND_LINE);
+        Command& cmd = append(COMMAND_LINE, std::min(a.y, b.y), std::max(a.y, b.y));
         cmd.v[0] = a;
         cmd.v[1] = b;
     }
@@ -118,11 +134,7 @@ public:
         if (worker_count_ <= 1) return;
         if (filling_ && batches_[fill_slot_].command_count > 0) submit();
         std::unique_lock lock(mutex_);
-        done_cv_.wait(lock, [&] {
-            for (const Batch& b : batches_)
-                if (b.pending) return false;
-            return true;
-        });
+        done_cv_.wait(lock, [&] { return in_flight_.empty(); });
     }
 
 private:
@@ -161,7 +173,9 @@ private:
         return current_;
     }
 
-    Command& append(int32_t kind) {
+    // Bins by the rows the primitive may touch: rows whose centres it covers
+    // lie between floor(y_min) and floor(y_max).
+    Command& append(int32_t kind, float y_min, float y_max) {
         if (!filling_) begin_batch();
         Batch* b = &batches_[fill_slot_];
         if (b->command_count == BATCH_COMMANDS || (state_in_batch_ < 0 && b->state_count == BATCH_STATES)) {
@@ -173,9 +187,21 @@ private:
             state_in_batch_ = b->state_count++;
             b->states[state_in_batch_] = current_;
         }
-        Command& cmd = b->commands[b->command_count++];
+        const uint16_t index = uint16_t(b->command_count++);
+        Command& cmd = b->commands[index];
         cmd.kind = kind;
         cmd.state = state_in_batch_;
+        const ShadeState& st = current_;
+        const float top = float(st.clip_y0), bottom = float(st.clip_y1 - 1);
+        if (y_min <= y_max) {  // false for NaN, which draws nothing
+            const int32_t b0 = int32_t(std::floor(std::clamp(y_min, top, bottom))) >> BAND_SHIFT;
+            const int32_t b1 = int32_t(std::floor(std::clamp(y_max, top, bottom))) >> BAND_SHIFT;
+            for (int32_t band = b0; band <= b1; ++band) {
+                std::vector<uint16_t>& list = b->band_lists[band];
+                if (list.empty()) b->active_bands.push_back(band);
+                list.push_back(index);
+            }
+        }
         return cmd;
     }
 
@@ -184,8 +210,10 @@ private:
         Batch& b = batches_[fill_slot_];
         {
             std::unique_lock lock(mutex_);
-            done_cv_.wait(lock, [&] { return b.pending == 0; });
+            done_cv_.wait(lock, [&] { return !b.in_flight; });
         }
+        for (int32_t band : b.active_bands) b.band_lists[band].clear();
+        b.active_bands.clear();
         b.command_count = 0;
         b.state_count = 0;
         state_in_batch_ = -1;
@@ -193,9 +221,15 @@ private:
     }
 
     void submit() {
+        Batch& b = batches_[fill_slot_];
         {
             std::lock_guard lock(mutex_);
-            batches_[fill_slot_].pending = worker_count_;
+            for (int32_t band : b.active_bands) b.task[band] = TASK_PENDING;
+            b.tasks_left = int32_t(b.active_bands.size());
+            if (b.tasks_left > 0) {
+                b.in_flight = true;
+                in_flight_.push_back(&b);
+            }
             ++submitted_;
         }
         filling_ = false;
@@ -203,13 +237,28 @@ private:
         work_cv_.notify_all();
     }
 
+    // The oldest pending task whose band has nothing older still to do.
+    bool next_task(Batch*& batch, int32_t& band) {
+        std::bitset<MAX_BANDS> blocked;
+        for (Batch* b : in_flight_) {
+            for (int32_t k : b->active_bands) {
+                if (b->task[k] == TASK_NONE || blocked[k]) continue;
+                blocked[k] = true;
+                if (b->task[k] == TASK_PENDING) {
+                    batch = b;
+                    band = k;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void start_workers(int32_t count) {
         worker_count_ = count;
         if (count <= 1) return;
         quit_ = false;
-        const uint64_t first = submitted_;  // no batch is pending now
-        for (int32_t i = 0; i < count; ++i)
-            threads_.emplace_back([this, i, count, first] { work(i, count, first); });
+        for (int32_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
     }
 
     void stop_workers() {
@@ -224,23 +273,27 @@ private:
         worker_count_ = 1;
     }
 
-    void work(int32_t index, int32_t count, uint64_t next) {
+    void work() {
+        std::unique_lock lock(mutex_);
         for (;;) {
-            int32_t slot;
-            {
-                std::unique_lock lock(mutex_);
-                work_cv_.wait(lock, [&] { return quit_ || submitted_ > next; });
-                if (submitted_ <= next) return;
-                slot = int32_t(next % BATCH_SLOTS);
+            Batch* batch = nullptr;
+            int32_t band = 0;
+            work_cv_.wait(lock, [&] { return quit_ || next_task(batch, band); });
+            if (!batch) return;
+            batch->task[band] = TASK_RUNNING;
+            lock.unlock();
+            process(*batch, band);
+            lock.lock();
+            batch->task[band] = TASK_NONE;
+            bool freed = false;
+            if (--batch->tasks_left == 0) {
+                batch->in_flight = false;
+                in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), batch));
+                freed = true;
             }
-            process(batches_[slot], RowOwner{index, count});
-            ++next;
-            bool last;
-            {
-                std::lock_guard lock(mutex_);
-                last = --batches_[slot].pending == 0;
-            }
-            if (last) done_cv_.notify_all();
+            // A finished band may unblock the same band of a later batch.
+            work_cv_.notify_all();
+            if (freed) done_cv_.notify_all();
         }
     }
 
@@ -262,6 +315,7 @@ private:
     std::mutex mutex_;
     std::condition_variable work_cv_, done_cv_;
     std::vector<std::thread> threads_;
+    std::vector<Batch*> in_flight_;  // submission order
     uint64_t submitted_ = 0;
     bool quit_ = false;
 };

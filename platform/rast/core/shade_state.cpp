@@ -74,6 +74,7 @@ void build_texture(ShadeTexture& out, const TexUnitState& unit, uint64_t epoch, 
     out.mipmap = unit.mipmap_mode == 1 && out.levels->level_count > 1;
     out.need_lod = out.mipmap || out.min_bilinear != out.mag_bilinear;
     out.lod_bias = std::isfinite(unit.lod_bias) ? std::clamp(unit.lod_bias, -32.0f, 32.0f) : 0.0f;
+    out.lod_scale = std::exp2(2.0f * (out.levels->lod_offset + out.lod_bias));
     out.clamp_s = unit.clamp_s == 1;
     out.clamp_t = unit.clamp_t == 1;
     out.rgb = make_combine(unit.rgb_function, unit.rgb_factor, unit.rgb_invert, true);

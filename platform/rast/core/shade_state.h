@@ -68,6 +68,7 @@ struct ShadeTexture {
     int32_t mipmap;
     int32_t need_lod;  // mip-mapping, or filters that differ by minification
     float lod_bias;
+    float lod_scale;   // 2^(2 (lod_offset + lod_bias))
     int32_t clamp_s, clamp_t;
     CombineOp rgb, alpha;
 };

@@ -10,23 +10,25 @@
 // (ref + dy * row) + dx * column, column and row counted from the plane's
 // reference pixel, and every float-to-integer conversion is clamped first.
 
+#define RAST_INLINE inline __attribute__((always_inline))
+
 struct Rgba {
     VI r, g, b, a;
 };
 
-inline VI clamp255(VI x) { return imin(imax(x, vi(0)), vi(255)); }
+RAST_INLINE VI clamp255(VI x) { return imin(imax(x, vi(0)), vi(255)); }
 
 // NaN gives lo.
-inline VI to_int_clamped(VF x, float lo, float hi) { return to_int(fmin(fmax(x, vf(lo)), vf(hi))); }
+RAST_INLINE VI to_int_clamped(VF x, float lo, float hi) { return to_int(fmin(fmax(x, vf(lo)), vf(hi))); }
 
-inline VI widen_factor(VI f) { return f + shr<7>(f); }
+RAST_INLINE VI widen_factor(VI f) { return f + shr<7>(f); }
 
-inline Rgba unpack_texel(VI t) {
+RAST_INLINE Rgba unpack_texel(VI t) {
     VI m = vi(255);
     return {t & m, shr<8>(t) & m, shr<16>(t) & m, shr<24>(t)};
 }
 
-inline VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
+RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
     VI out = op.add == ADD_LOCAL ? local : op.add == ADD_LOCAL_ALPHA ? local_alpha : vi(0);
     if (op.use_other) out = out + shr<8>(other * f256);
     if (op.use_local) out = out - shr<8>(local * f256);
@@ -35,7 +37,7 @@ inline VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI l
     return out;
 }
 
-inline VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI local_alpha,
+RAST_INLINE VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI local_alpha,
                         VI texture_alpha) {
     VI f;
     switch (op.factor) {
@@ -49,7 +51,7 @@ inline VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI local_
     return widen_factor(f);
 }
 
-inline Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
+RAST_INLINE Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
                         VI other_alpha, VI texture_alpha) {
     if (op.factor == FACTOR_LOCAL && (op.use_other || op.use_local)) {
         VI inv = vi(op.factor_invert ? 255 : 0);
@@ -65,20 +67,20 @@ inline Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& othe
             combine_channel(op, f, local.b, other.b, local_alpha), vi(0)};
 }
 
-inline VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha, VI texture_alpha) {
+RAST_INLINE VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha, VI texture_alpha) {
     VI f = scalar_factor(op, local_alpha, other_alpha, local_alpha, texture_alpha);
     return combine_channel(op, f, local_alpha, other_alpha, local_alpha);
 }
 
 // Texture combine: local is the unit's texel, other what arrives from upstream.
-inline Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
+RAST_INLINE Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
     Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a, vi(0));
     out.a = combine_alpha(tx.alpha, texel.a, upstream.a, vi(0));
     return out;
 }
 
 // a < b, ... as the depth and alpha functions number them.
-inline VI compare(int32_t function, VI incoming, VI stored) {
+RAST_INLINE VI compare(int32_t function, VI incoming, VI stored) {
     VI ones = vi(-1);
     switch (function) {
         case 0: return vi(0);
@@ -92,26 +94,13 @@ inline VI compare(int32_t function, VI incoming, VI stored) {
     }
 }
 
-inline VI encode_depth(VF w) {
+RAST_INLINE VI encode_depth(VF w) {
     VI bits = imax(bits_of(w), vi(W_ONE_BITS));
     return imin(sar<W_MANTISSA_DROP>(bits - vi(W_ONE_BITS)), vi(W_DEPTH_MAX));
 }
 
-// log2 for the level of detail: exponent plus a quartic in the mantissa
-// (error below 2e-4, exact at powers of two).
-inline VF log2_approx(VF x) {
-    VI bits = bits_of(x);
-    VF e = to_float((shr<23>(bits) & vi(255)) - vi(127));
-    VF m = float_of((bits & vi(0x007fffff)) | vi(W_ONE_BITS)) - vf(1.0f);
-    VF p = vf(-0.08427316f);
-    p = p * m + vf(0.32361048f);
-    p = p * m + vf(-0.67807154f);
-    p = p * m + vf(1.43854537f);
-    return e + p * m;
-}
-
 // Bilinear weight f (0..256) between two texels, all four channels.
-inline VI lerp_texel(VI a, VI b, VI f) {
+RAST_INLINE VI lerp_texel(VI a, VI b, VI f) {
     VI m = vi(0x00ff00ff);
     VI nf = vi(256) - f;
     VI rb = shr<8>((a & m) * nf + (b & m) * f) & m;
@@ -119,29 +108,44 @@ inline VI lerp_texel(VI a, VI b, VI f) {
     return rb | ag;
 }
 
-inline VI wrap_or_clamp(VI i, VI mask, int32_t clamp) {
+RAST_INLINE VI wrap_or_clamp(VI i, VI mask, int32_t clamp) {
     return clamp ? imin(imax(i, vi(0)), mask) : (i & mask);
 }
 
+// The level of detail along a row. With S = s/w and Q = 1/w planes,
+// ds/dx = (S_x Q - S Q_x) / Q^2, whose numerator does not change along a row,
+// and ds/dy = (S_y Q - S Q_y) / Q^2, whose numerator is linear in x. So
+// rho^2 = max(|d(s,t)/dx|^2, |d(s,t)/dy|^2) = max(a2, (bs, bt)^2) * w^4.
+struct LodRow {
+    float a2, bs0, bs1, bt0, bt1;
+};
+
+RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, float row_s, float row_t,
+                           float row_q) {
+    const float as = ps.dx * row_q - row_s * pq.dx, at = pt.dx * row_q - row_t * pq.dx;
+    return {as * as + at * at, ps.dy * row_q - row_s * pq.dy, ps.dy * pq.dx - ps.dx * pq.dy,
+            pt.dy * row_q - row_t * pq.dy, pt.dy * pq.dx - pt.dx * pq.dy};
+}
+
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
-// mode, fetch and filter. w = 1 / q at the pixel.
-inline VI sample_texture(const ShadeTexture& tx, VF s_w, VF t_w, VF w, const Plane& ps,
-                         const Plane& pt, const Plane& pq) {
+// mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
+// plane's reference pixel.
+RAST_INLINE VI sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
     VI bilinear = vi(tx.mag_bilinear ? -1 : 0);
     if (tx.need_lod) {
-        VF qx = vf(pq.dx), qy = vf(pq.dy);
-        VF dsdx = w * (vf(ps.dx) - s * qx), dtdx = w * (vf(pt.dx) - t * qx);
-        VF dsdy = w * (vf(ps.dy) - s * qy), dtdy = w * (vf(pt.dy) - t * qy);
-        VF rho2 = fmax(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
-        VF lambda = log2_approx(rho2) * vf(0.5f) + vf(lv.lod_offset + tx.lod_bias);
-        VI minified = flt(vf(0.0f), lambda);
-        bilinear = select(minified, vi(tx.min_bilinear ? -1 : 0), bilinear);
-        if (tx.mipmap)
-            level = imin(imax(to_int_clamped(ffloor(lambda), -64.0f, 64.0f), vi(0)),
-                         vi(lv.level_count - 1));
+        // lambda = log2(rho) + offset + bias = log2(x) / 2 with
+        // x = rho^2 * 2^(2 (offset + bias)): the level is half x's exponent.
+        VF bs = vf(lod.bs0) + vf(lod.bs1) * xf, bt = vf(lod.bt0) + vf(lod.bt1) * xf;
+        VF w2 = w * w;
+        VF x = fmax(vf(lod.a2), bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
+        bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
+        if (tx.mipmap) {
+            VI exponent = (shr<23>(bits_of(x)) & vi(255)) - vi(127);
+            level = imin(imax(sar<1>(exponent), vi(0)), vi(lv.level_count - 1));
+        }
     }
     VI base, wmask, hmask, wlog;
     VF scale_s, scale_t;
@@ -186,17 +190,17 @@ inline VI sample_texture(const ShadeTexture& tx, VF s_w, VF t_w, VF w, const Pla
     return lerp_texel(lerp_texel(t00, t10, fu), lerp_texel(t01, t11, fu), fv);
 }
 
-inline Rgba expand_565(VI c) {
+RAST_INLINE Rgba expand_565(VI c) {
     VI r = shr<11>(c) & vi(31), g = shr<5>(c) & vi(63), b = c & vi(31);
     return {shl<3>(r) | shr<2>(r), shl<2>(g) | shr<4>(g), shl<3>(b) | shr<2>(b), vi(255)};
 }
 
-inline VI pack_565(const Rgba& c) {
+RAST_INLINE VI pack_565(const Rgba& c) {
     return shl<11>(shr<3>(c.r)) | shl<5>(shr<2>(c.g)) | shr<3>(c.b);
 }
 
 // Blend factor, 0..256, for a source (dst_side false) or destination factor.
-inline VI blend_factor(int32_t code, VI src_alpha, VI colour, bool dst_side) {
+RAST_INLINE VI blend_factor(int32_t code, VI src_alpha, VI colour, bool dst_side) {
     (void)dst_side;
     switch (code) {
         case 1: return widen_factor(src_alpha);
@@ -211,10 +215,11 @@ inline VI blend_factor(int32_t code, VI src_alpha, VI colour, bool dst_side) {
 
 struct RowBases {
     float r, g, b, a, q, s0, t0, s1, t1;
+    LodRow lod0, lod1;
 };
 
 template <bool DEPTH, bool FOG, int TEX, bool BLEND>
-inline void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
+RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
                         uint16_t* cp, uint16_t* dp) {
     VF w = vf(0.0f);
     VI depth = vi(0), stored_depth = vi(0);
@@ -242,11 +247,11 @@ inline void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& r
         Rgba upstream{vi(0), vi(0), vi(0), vi(0)};
         if (TEX > 1) {
             VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
-            Rgba texel = unpack_texel(sample_texture(st.tex[1], s1, t1, w, p.s1, p.t1, p.q));
+            Rgba texel = unpack_texel(sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf));
             upstream = texture_combine(st.tex[1], texel, upstream);
         }
         VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
-        Rgba texel = unpack_texel(sample_texture(st.tex[0], s0, t0, w, p.s0, p.t0, p.q));
+        Rgba texel = unpack_texel(sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf));
         texture = texture_combine(st.tex[0], texel, upstream);
     }
 
@@ -306,10 +311,12 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, in
     if (TEX > 0) {
         rb.s0 = p.s0.ref + p.s0.dy * row;
         rb.t0 = p.t0.ref + p.t0.dy * row;
+        if (st.tex[0].need_lod) rb.lod0 = lod_row(p.s0, p.t0, p.q, rb.s0, rb.t0, rb.q);
     }
     if (TEX > 1) {
         rb.s1 = p.s1.ref + p.s1.dy * row;
         rb.t1 = p.t1.ref + p.t1.dy * row;
+        if (st.tex[1].need_lod) rb.lod1 = lod_row(p.s1, p.t1, p.q, rb.s1, rb.t1, rb.q);
     }
     const int32_t width = st.target.width;
     uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
@@ -348,7 +355,7 @@ constexpr SpanFn span_for_textures(int32_t textures) {
                            : &shade_span<DEPTH, FOG, 2, BLEND>;
 }
 
-inline SpanFn select_span(const SpanKey& key) {
+RAST_INLINE SpanFn select_span(const SpanKey& key) {
     const int32_t t = key.textures < 0 ? 0 : key.textures > 2 ? 2 : key.textures;
     if (key.depth) {
         if (key.fog) return key.blend ? span_for_textures<true, true, true>(t) : span_for_textures<true, true, false>(t);

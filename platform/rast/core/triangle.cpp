@@ -34,7 +34,6 @@ bool snap(float v, int64_t& out) {
 // Row y's bound from one edge is floor(N(y) / D) (+1 for a left bound), with
 // N(y) = n_slope * y + n_base.
 struct EdgeWalk {
-    bool left;  // bounds x from below
     int64_t n_slope, n_base, d;
     int64_t q, r, q_step, r_step;
 
@@ -48,12 +47,20 @@ struct EdgeWalk {
     void step() {
         q += q_step;
         r += r_step;
-        if (r >= d) {
-            r -= d;
-            ++q;
-        }
+        const bool carry = r >= d;
+        r -= carry ? d : 0;
+        q += carry;
     }
 };
+
+// A triangle has at most two left and two right bounds; unused slots hold
+// a bound that never binds, so the row loop has no branches.
+EdgeWalk inert_walk(int64_t value) {
+    EdgeWalk e{};
+    e.d = 1;
+    e.n_base = value;
+    return e;
+}
 
 void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y, double e2x, double e2y,
                double inv_area, double cx, double cy) {
@@ -65,19 +72,10 @@ void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y
     p.ref = float(v0 + dx * cx + dy * cy);
 }
 
-bool owns_any(RowOwner owner, int32_t row0, int32_t row1) {
-    if (owner.count <= 1) return true;
-    const int32_t b0 = row0 >> BAND_SHIFT, b1 = (row1 - 1) >> BAND_SHIFT;
-    if (b1 - b0 + 1 >= owner.count) return true;
-    for (int32_t b = b0; b <= b1; ++b)
-        if (b % owner.count == owner.index) return true;
-    return false;
-}
-
 }  // namespace
 
 void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c,
-                   RowOwner owner) {
+                   RowRange rows) {
     if (!st.span) return;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
@@ -111,8 +109,10 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
     const int64_t col1 = floor_div(std::max({X[0], X[1], X[2]}) - half, SUBPIXEL_ONE) + 1;
     if (std::max<int64_t>(col0, st.clip_x0) >= std::min<int64_t>(col1, st.clip_x1)) return;
 
-    EdgeWalk edges[3];
-    int32_t edge_count = 0;
+    const int64_t FAR_BOUND = int64_t(1) << 40;
+    EdgeWalk lefts[2] = {inert_walk(-FAR_BOUND), inert_walk(-FAR_BOUND)};
+    EdgeWalk rights[2] = {inert_walk(FAR_BOUND), inert_walk(FAR_BOUND)};
+    int32_t left_count = 0, right_count = 0;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t j = (i + 1) % 3;
         const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -126,8 +126,7 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
         }
         // E at column x, row y: C(y) - 256 dY x, C(y) = 256 dX y + cb.
         const int64_t cb = dx * (half - Y[i]) - dy * (half - X[i]) + bias;
-        EdgeWalk& e = edges[edge_count++];
-        e.left = dy < 0;
+        EdgeWalk& e = dy > 0 ? rights[right_count++] : lefts[left_count++];
         if (dy > 0) {  // x < C / D: end = ceil(C / D) = floor((C + D - 1) / D)
             e.d = SUBPIXEL_ONE * dy;
             e.n_slope = SUBPIXEL_ONE * dx;
@@ -138,10 +137,9 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
             e.n_base = -cb;
         }
     }
-    row0 = std::max<int64_t>(row0, st.clip_y0);
-    row1 = std::min<int64_t>(row1, st.clip_y1);
+    row0 = std::max<int64_t>({row0, st.clip_y0, rows.y0});
+    row1 = std::min<int64_t>({row1, st.clip_y1, rows.y1});
     if (row0 >= row1) return;
-    if (!owns_any(owner, int32_t(row0), int32_t(row1))) return;
 
     // Attribute planes, relative to the pixel holding the first vertex.
     Planes p;
@@ -173,27 +171,21 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
         plane(p.t1, st.unit1_own_st ? &RVertex::t1 : &RVertex::t0);
     }
 
-    auto draw_rows = [&](int32_t y0, int32_t y1) {
-        for (int32_t k = 0; k < edge_count; ++k) edges[k].start(y0);
-        for (int32_t y = y0; y < y1; ++y) {
-            int64_t xl = st.clip_x0, xr = st.clip_x1;
-            for (int32_t k = 0; k < edge_count; ++k) {
-                if (edges[k].left) xl = std::max(xl, edges[k].q + 1);
-                else xr = std::min(xr, edges[k].q);
-                edges[k].step();
-            }
-            if (xl < xr) st.span(st, p, y, int32_t(xl), int32_t(xr));
-        }
-    };
-    if (owner.count <= 1) {
-        draw_rows(int32_t(row0), int32_t(row1));
-        return;
-    }
-    for (int32_t band = int32_t(row0) >> BAND_SHIFT; band <= int32_t(row1 - 1) >> BAND_SHIFT; ++band) {
-        if (band % owner.count != owner.index) continue;
-        const int32_t y0 = std::max(int32_t(row0), band << BAND_SHIFT);
-        const int32_t y1 = std::min(int32_t(row1), (band + 1) << BAND_SHIFT);
-        draw_rows(y0, y1);
+    EdgeWalk l0 = lefts[0], l1 = lefts[1], r0 = rights[0], r1 = rights[1];
+    const int32_t y0 = int32_t(row0), y1 = int32_t(row1);
+    l0.start(y0);
+    l1.start(y0);
+    r0.start(y0);
+    r1.start(y0);
+    const int64_t clip_x0 = st.clip_x0, clip_x1 = st.clip_x1;
+    for (int32_t y = y0; y < y1; ++y) {
+        const int64_t xl = std::max({clip_x0, l0.q + 1, l1.q + 1});
+        const int64_t xr = std::min({clip_x1, r0.q, r1.q});
+        l0.step();
+        l1.step();
+        r0.step();
+        r1.step();
+        if (xl < xr) st.span(st, p, y, int32_t(xl), int32_t(xr));
     }
 }
 

@@ -1,1 +1,101 @@
+// The image does not depend on the thread count, the SIMD path, or which
+// vertex a triangle names first.
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/rast/core/pipeline.h"
+#include "platform/rast/core/raster_control.h"
+#include "tests/platform/rast/core/canvas.h"
+#include "tests/platform/rast/core/texture_memory.h"
+
+using namespace rast;
+using namespace rast_test;
+
+namespace {
+
+// A busy scene: overlapping textured, fogged, depth-tested and blended
+// triangles of every size, lines, and state changes between them.
+std::vector<uint16_t> draw_scene(uint32_t rotate) {
+    static const TestTexture t0 = make_texture(10, 6, 5, 7, [](int32_t k, int32_t x, int32_t y) {
+        return uint32_t((x * 37 + y * 11 + k * 1000) * 2654435761u >> 16);
+    });
+    static const TestTexture t1 = make_texture(12, 5, 5, 6, [](int32_t k, int32_t x, int32_t y) {
+        return uint32_t((x * 13 + y * 71 + k) * 2246822519u >> 16);
+    });
+    Canvas c(301, 203);
+    PipelineState s = gouraud_state(c.width, c.height);
+    s.depth_mode = 2;
+    s.fog_mode = 2;
+    s.fog_color = 0x00604020;
+    for (int32_t i = 0; i < 64; ++i) s.fog_table[i] = uint8_t(i * 4);
+    s.units[0].source = t0.view;
+    s.units[1].source = t1.view;
+    for (TexUnitState& u : s.units) {
+        u.min_filter = u.mag_filter = 1;
+        u.mipmap_mode = 1;
+        u.lod_bias = 0.5f;
+    }
+    s.units[0].rgb_function = 7;
+    s.units[0].rgb_factor = 2;
+    s.unit1_own_st = 1;
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> x(-40, 340), y(-40, 240), col(0, 255), w(1, 5000), st(-500, 1500);
+    for (int32_t i = 0; i < 3000; ++i) {
+        if (i % 100 == 0) {
+            const Combine colors[] = {{5, 1, 0, 1, 0}, {3, 1, 0, 1, 0}, {1, 0, 0, 0, 0}, {7, 2, 0, 1, 0}};
+            s.color_combine = colors[(i / 100) % 4];
+            s.blend_rgb_src = (i / 100) % 3 == 0 ? 1 : 4;
+            s.blend_rgb_dst = (i / 100) % 3 == 0 ? 5 : 0;
+            s.units[0].min_filter = (i / 100) % 2;
+            touch(s);
+        }
+        const float size = i % 10 == 0 ? 300.0f : 12.0f;
+        const float cx = x(rng), cy = y(rng);
+        RVertex v[3];
+        for (RVertex& p : v) {
+            const float q = 1.0f / w(rng);
+            p = {cx + (col(rng) / 255 - 0.5f) * size, cy + (col(rng) / 255 - 0.5f) * size, q, col(rng), col(rng), col(rng),
+                 col(rng), st(rng) * q, st(rng) * q, st(rng) * q, st(rng) * q};
+        }
+        if (i % 37 == 0) {
+            raster_line(s, c.target(), v[0], v[1]);
+            continue;
+        }
+        const uint32_t r = rotate % 3;
+        raster_triangle(s, c.target(), v[r], v[(r + 1) % 3], v[(r + 2) % 3]);
+    }
+    raster_flush();
+    EXPECT_TRUE(c.guards_intact());
+    std::vector<uint16_t> image(c.color.begin(), c.color.end());
+    image.insert(image.end(), c.depth.begin(), c.depth.end());
+    return image;
+}
+
+}  // namespace
+
+TEST(Consistency, OneAndSeveralThreadsGiveTheSameImage) {
+    raster_set_threads(1);
+    const std::vector<uint16_t> one = draw_scene(0);
+    for (int32_t n : {2, 3, 5}) {
+        raster_set_threads(n);
+        EXPECT_TRUE(draw_scene(0) == one) << n << " threads";
+    }
+    raster_set_threads(2);
+}
+
+TEST(Consistency, PortableAndSimdPathsGiveTheSameImage) {
+    const int32_t simd = raster_set_simd(1);
+    const std::vector<uint16_t> fast = draw_scene(0);
+    raster_set_simd(0);
+    const std::vector<uint16_t> portable = draw_scene(0);
+    raster_set_simd(1);
+    if (!simd) GTEST_SKIP() << "no AVX2 on this CPU";
+    EXPECT_TRUE(fast == portable);
+}
+
+TEST(Consistency, FirstVertexDoesNotMatter) {
+    const std::vector<uint16_t> a = draw_scene(0);
+    EXPECT_TRUE(draw_scene(1) == a);
+    EXPECT_TRUE(draw_scene(2) == a);
+}
