@@ -1,0 +1,683 @@
+#include "platform/rast/library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/os/os.h"
+#include "platform/rast/board.h"
+#include "platform/rast/core/pipeline.h"
+#include "platform/rast/display.h"
+#include "platform/rast/recording.h"
+#include "platform/rast/render_state.h"
+#include "platform/rast/vertex_format.h"
+
+namespace rast::lib {
+namespace {
+
+// The board, its memory, the display and the state: one per process, written
+// only by the operations below (on the application's thread). The pipeline
+// reads `pipeline` and the buffers between raster_flush calls.
+struct Device {
+    int32_t generation = 0;  // 0 until init
+    BoardSettings board;
+    std::string board_text;  // as given at init, for the recording
+    int32_t drawing_units = 0;  // units that have memory: min(reported, 2)
+    TextureMemory memory[2];
+    Display display;
+    uint32_t last_display_id = 0;
+    RenderState state;
+    PipelineState pipeline{};
+    VertexFormat format{};
+    Target target{};
+};
+
+Device& device() {
+    static Device d = [] {
+        Device init;
+        default_render_state(&init.state, 0, 0);
+        return init;
+    }();
+    return d;
+}
+
+// Frame-buffer facts the generation-2 description reports.
+constexpr int32_t FRAME_BUFFER_MIB = 16;
+constexpr int32_t FRAME_BUFFER_REVISION = 2;
+
+bool unit_has_memory(const Device& d, int32_t unit) {
+    return unit >= 0 && unit < d.drawing_units && d.memory[unit].bytes;
+}
+
+// Rebuilds what the pipeline and the vertex reader see from the render state.
+void sync() {
+    Device& d = device();
+    const RenderState& s = d.state;
+    PipelineState& p = d.pipeline;
+    p.serial += 1;
+    p.depth_mode = s.depth_mode;
+    p.depth_function = s.depth_function;
+    p.depth_mask = s.depth_mask;
+    p.alpha_test_function = s.alpha_test_function;
+    p.alpha_reference = uint8_t(s.alpha_reference);
+    int32_t w = d.display.open ? d.display.width : 0;
+    int32_t h = d.display.open ? d.display.height : 0;
+    p.clip_x0 = std::clamp(s.clip_x0, 0, w);
+    p.clip_y0 = std::clamp(s.clip_y0, 0, h);
+    p.clip_x1 = std::clamp(s.clip_x1, p.clip_x0, w);
+    p.clip_y1 = std::clamp(s.clip_y1, p.clip_y0, h);
+    p.cull_mode = s.cull_mode;
+    p.color_combine = s.color_combine;
+    p.alpha_combine = s.alpha_combine;
+    p.blend_rgb_src = s.blend_rgb_src;
+    p.blend_rgb_dst = s.blend_rgb_dst;
+    p.blend_alpha_src = s.blend_alpha_src;
+    p.blend_alpha_dst = s.blend_alpha_dst;
+    p.constant_color = s.constant_color;
+    p.fog_mode = s.fog_mode;
+    p.fog_color = s.fog_color;
+    std::memcpy(p.fog_table, s.fog_table, sizeof p.fog_table);
+    p.unit1_own_st = d.generation == 2 ? ((s.hints & HINT_UNIT1_OWN_ST) ? 1 : 0)
+                                       : s.layout[PARAM_SLOT_ST1].enabled;
+    p.texture_units = std::clamp(d.board.texture_units, 1, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const UnitSettings& u = s.units[i];
+        TexUnitState& t = p.units[i];
+        t.min_filter = u.min_filter;
+        t.mag_filter = u.mag_filter;
+        t.mipmap_mode = u.mipmap_mode;
+        t.lod_blend = u.lod_blend;
+        t.lod_bias = u.lod_bias;
+        t.clamp_s = u.clamp_s;
+        t.clamp_t = u.clamp_t;
+        t.rgb_function = u.rgb_function;
+        t.rgb_factor = u.rgb_factor;
+        t.alpha_function = u.alpha_function;
+        t.alpha_factor = u.alpha_factor;
+        t.rgb_invert = u.rgb_invert;
+        t.alpha_invert = u.alpha_invert;
+        t.source = TextureView{};
+        if (u.source.set && unit_has_memory(d, i) &&
+            texture_range_fits(d.memory[i], u.source.address, texture_chain_bytes(u.source.shape)))
+            make_texture_view(&t.source, d.memory[i].bytes.get(), u.source.address, u.source.shape);
+    }
+    d.format = make_vertex_format(d.generation, s);
+}
+
+void release_everything() {
+    Device& d = device();
+    raster_flush();
+    display_release(&d.display);
+    d.target = Target{};
+    for (TextureMemory& m : d.memory) m = TextureMemory{};
+    d.drawing_units = 0;
+    d.generation = 0;
+    default_render_state(&d.state, 0, 0);
+    sync();
+}
+
+void record_tex(rec::Record& r, const TexCodes* info) {
+    if (info) r.i32(1).i32(info->small_lod).i32(info->large_lod).i32(info->aspect).i32(info->format);
+    else r.i32(0).i32(0).i32(0).i32(0).i32(0);
+}
+
+bool finite_vertex(const RVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow);
+}
+
+// Vertices with an infinite or NaN position or 1/w draw nothing.
+inline void submit_triangle(const RVertex& a, const RVertex& b, const RVertex& c) {
+    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return;
+    const Device& d = device();
+    raster_triangle(d.pipeline, d.target, a, b, c);
+}
+
+void record_vertices(rec::Record& r, int32_t count, const void* const* list, const void* first,
+                     int32_t stride, int32_t span) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* v = list ? static_cast<const uint8_t*>(list[i])
+                                : static_cast<const uint8_t*>(first) + int64_t(i) * stride;
+        r.bytes(v, size_t(span));
+    }
+}
+
+// Strips keep every triangle's orientation: odd triangles swap their first
+// two vertices, so (v1, v2, v3) is drawn as (v2, v1, v3). A polygon is a fan
+// about its first vertex. Vertices are read once each.
+template <typename VertexAt>
+void draw_array(int32_t mode, int32_t count, VertexAt vertex_at) {
+    const Device& d = device();
+    RVertex v[3];
+    read_vertex(&v[0], d.format, vertex_at(0));
+    read_vertex(&v[1], d.format, vertex_at(1));
+    if (mode == MODE_TRIANGLE_STRIP) {
+        for (int32_t i = 2; i < count; ++i) {
+            RVertex& c = v[i % 3];
+            read_vertex(&c, d.format, vertex_at(i));
+            const RVertex& a = v[(i - 2) % 3];
+            const RVertex& b = v[(i - 1) % 3];
+            if (i % 2 == 0) submit_triangle(a, b, c);
+            else submit_triangle(b, a, c);
+        }
+    } else {
+        for (int32_t i = 2; i < count; ++i) {
+            read_vertex(&v[2], d.format, vertex_at(i));
+            submit_triangle(v[0], v[1], v[2]);
+            v[1] = v[2];
+        }
+    }
+}
+
+}  // namespace
+
+// --- Start and stop -----------------------------------------------------------
+
+int check_environment() {
+    BoardSettings board;
+    std::string error;
+    if (!parse_board_settings(&board, std::getenv("RIPLA_BOARD"), &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void init_with_board(int32_t generation, const char* board_text) {
+    if (generation != 2 && generation != 3) return;
+    release_everything();
+    Device& d = device();
+    d.board_text = board_text ? board_text : "";
+    std::string error;
+    // The program checks the environment before it starts the library; a bad
+    // text here (a hand-made recording) leaves the default board.
+    if (!parse_board_settings(&d.board, d.board_text.c_str(), &error)) d.board = BoardSettings{};
+    d.generation = generation;
+    d.drawing_units = std::min(d.board.texture_units, 2);
+    for (int32_t i = 0; i < d.drawing_units; ++i)
+        if (!texture_memory_allocate(&d.memory[i], d.board.texture_memory)) d.drawing_units = i;
+    default_render_state(&d.state, 0, 0);
+    sync();
+    if (rec::active()) rec::Record(rec::OP_INIT).i32(generation).bytes(d.board_text.data(), d.board_text.size());
+}
+
+void init(int32_t generation) {
+    const char* path = std::getenv("RIPLA_RAST_RECORD");
+    if (path && *path && !rec::active()) rec::start(path, generation);
+    const char* board = std::getenv("RIPLA_BOARD");
+    init_with_board(generation, board ? board : "");
+}
+
+void shutdown() {
+    if (rec::active()) rec::Record record(rec::OP_SHUTDOWN);
+    release_everything();
+    rec::flush();
+}
+
+void select_board(int32_t board) {
+    // There is one board; selecting it changes nothing.
+    if (rec::active()) rec::Record(rec::OP_SELECT_BOARD).i32(board);
+}
+
+int32_t query_hardware(HardwareFacts* out) {
+    if (rec::active()) rec::Record record(rec::OP_QUERY_HARDWARE);
+    const Device& d = device();
+    if (d.generation == 0 || d.board.fail_query || !out) return 0;
+    out->board_type = d.board.board_type;
+    out->texture_units = d.board.texture_units;
+    out->frame_buffer_mib = FRAME_BUFFER_MIB;
+    out->frame_buffer_revision = FRAME_BUFFER_REVISION;
+    return 1;
+}
+
+int32_t get(int32_t query, int32_t size, void* out) {
+    if (rec::active()) rec::Record(rec::OP_GET).i32(query).i32(size);
+    const Device& d = device();
+    if (d.generation == 0 || !out || size < 4) return 0;
+    int32_t answer;
+    if (query == QUERY_TEXTURE_UNITS && !d.board.fail_query) answer = d.board.texture_units;
+    else if (query == QUERY_STATE_SIZE && !d.board.fail_state_size) answer = int32_t(state_size());
+    else return 0;
+    std::memcpy(out, &answer, 4);
+    return 4;
+}
+
+const char* get_string(int32_t code) {
+    if (rec::active()) rec::Record(rec::OP_GET_STRING).i32(code);
+    const Device& d = device();
+    if (d.generation == 0 || code != STRING_HARDWARE) return "";
+    return d.board.name.c_str();
+}
+
+// --- Display --------------------------------------------------------------------
+
+uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format, int32_t origin,
+                      int32_t color_buffers, int32_t aux_buffers) {
+    if (rec::active())
+        rec::Record(rec::OP_OPEN_DISPLAY)
+            .i32(resolution).i32(refresh).i32(color_format).i32(origin).i32(color_buffers).i32(aux_buffers);
+    Device& d = device();
+    int32_t width = 0, height = 0;
+    if (d.generation == 0 || d.display.open) return 0;
+    if (!resolution_size(resolution, &width, &height)) return 0;
+    if (!((refresh >= 0 && refresh <= 8) || refresh == 255)) return 0;
+    if (color_format != 1 || origin != 0 || aux_buffers != 1) return 0;
+    if (color_buffers != 2 && color_buffers != 3) return 0;
+    if (board_refuses(d.board, resolution, color_buffers)) return 0;
+    raster_flush();
+    if (!display_allocate(&d.display, width, height, color_buffers)) return 0;
+    d.last_display_id += 1;
+    if (d.last_display_id == ANY_DISPLAY) d.last_display_id = 1;
+    d.display.id = d.last_display_id;
+    d.target = Target{d.display.back(), d.display.depth.pixels.get(), width, height};
+    default_render_state(&d.state, width, height);
+    sync();
+    return d.display.id;
+}
+
+void close_display(uint32_t id) {
+    Device& d = device();
+    bool matches = d.display.open && (id == ANY_DISPLAY || id == d.display.id);
+    if (rec::active()) rec::Record(rec::OP_CLOSE_DISPLAY).i32(matches ? 1 : 0);
+    if (!matches) return;
+    raster_flush();
+    display_release(&d.display);
+    d.target = Target{};
+    sync();
+}
+
+void buffer_clear(uint32_t color, uint8_t alpha, uint32_t depth) {
+    if (rec::active()) rec::Record(rec::OP_BUFFER_CLEAR).u32(color).u32(alpha).u32(depth);
+    Device& d = device();
+    if (!d.display.open) return;
+    raster_flush();
+    // The colour buffers have no alpha; the alpha value has nowhere to go.
+    display_clear(&d.display, color, uint16_t(std::min<uint32_t>(depth, 0xffff)));
+}
+
+void buffer_swap(int32_t interval) {
+    if (rec::active()) {
+        rec::Record(rec::OP_BUFFER_SWAP).i32(interval);
+        rec::flush();
+    }
+    Device& d = device();
+    if (!d.display.open) return;
+    raster_flush();
+    display_rotate(&d.display);
+    d.target.color = d.display.back();
+    os_present(d.display.front_pixels(), d.display.width, d.display.height, d.display.width,
+               interval > 0 ? 1 : 0);
+}
+
+int32_t read_region(int32_t buffer, int32_t x, int32_t y, int32_t width, int32_t height,
+                    int32_t stride_bytes, void* dst) {
+    if (rec::active())
+        rec::Record(rec::OP_READ_REGION).i32(buffer).i32(x).i32(y).i32(width).i32(height).i32(stride_bytes);
+    const Device& d = device();
+    if (!d.display.open) return 0;
+    raster_flush();
+    return display_read(d.display, buffer, x, y, width, height, stride_bytes, dst);
+}
+
+// --- Render state -------------------------------------------------------------
+
+void depth_buffer_mode(int32_t mode) {
+    if (rec::active()) rec::Record(rec::OP_DEPTH_BUFFER_MODE).i32(mode);
+    if (!valid_depth_mode(mode)) return;
+    device().state.depth_mode = mode;
+    sync();
+}
+
+void depth_buffer_function(int32_t function) {
+    if (rec::active()) rec::Record(rec::OP_DEPTH_BUFFER_FUNCTION).i32(function);
+    if (!valid_compare_function(function)) return;
+    device().state.depth_function = function;
+    sync();
+}
+
+void depth_mask(int32_t enable) {
+    if (rec::active()) rec::Record(rec::OP_DEPTH_MASK).i32(enable);
+    if (!valid_flag(enable)) return;
+    device().state.depth_mask = enable;
+    sync();
+}
+
+void alpha_test_function(int32_t function) {
+    if (rec::active()) rec::Record(rec::OP_ALPHA_TEST_FUNCTION).i32(function);
+    if (!valid_compare_function(function)) return;
+    device().state.alpha_test_function = function;
+    sync();
+}
+
+void alpha_test_reference(uint8_t value) {
+    if (rec::active()) rec::Record(rec::OP_ALPHA_TEST_REFERENCE).u32(value);
+    device().state.alpha_reference = value;
+    sync();
+}
+
+void clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (rec::active()) rec::Record(rec::OP_CLIP_WINDOW).i32(x0).i32(y0).i32(x1).i32(y1);
+    RenderState& s = device().state;
+    s.clip_x0 = x0;
+    s.clip_y0 = y0;
+    s.clip_x1 = x1;
+    s.clip_y1 = y1;
+    sync();
+}
+
+void cull_mode(int32_t mode) {
+    if (rec::active()) rec::Record(rec::OP_CULL_MODE).i32(mode);
+    if (!valid_cull_mode(mode)) return;
+    device().state.cull_mode = mode;
+    sync();
+}
+
+void origin(int32_t origin) {
+    if (rec::active()) rec::Record(rec::OP_ORIGIN).i32(origin);
+    if (!valid_origin(origin)) return;
+    device().state.origin = origin;
+    sync();
+}
+
+void color_combine(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert) {
+    if (rec::active())
+        rec::Record(rec::OP_COLOR_COMBINE).i32(function).i32(factor).i32(local).i32(other).i32(invert);
+    Combine c{function, factor, local, other, invert};
+    if (!valid_combine(c)) return;
+    device().state.color_combine = c;
+    sync();
+}
+
+void alpha_combine(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert) {
+    if (rec::active())
+        rec::Record(rec::OP_ALPHA_COMBINE).i32(function).i32(factor).i32(local).i32(other).i32(invert);
+    Combine c{function, factor, local, other, invert};
+    if (!valid_combine(c)) return;
+    device().state.alpha_combine = c;
+    sync();
+}
+
+void alpha_blend_function(int32_t rgb_src, int32_t rgb_dst, int32_t alpha_src, int32_t alpha_dst) {
+    if (rec::active())
+        rec::Record(rec::OP_ALPHA_BLEND_FUNCTION).i32(rgb_src).i32(rgb_dst).i32(alpha_src).i32(alpha_dst);
+    if (!valid_blend_factor(rgb_src) || !valid_blend_factor(rgb_dst) ||
+        !valid_blend_factor(alpha_src) || !valid_blend_factor(alpha_dst))
+        return;
+    RenderState& s = device().state;
+    s.blend_rgb_src = rgb_src;
+    s.blend_rgb_dst = rgb_dst;
+    s.blend_alpha_src = alpha_src;
+    s.blend_alpha_dst = alpha_dst;
+    sync();
+}
+
+void constant_color(uint32_t color) {
+    if (rec::active()) rec::Record(rec::OP_CONSTANT_COLOR).u32(color);
+    device().state.constant_color = color;
+    sync();
+}
+
+void tex_combine(int32_t unit, int32_t rgb_function, int32_t rgb_factor, int32_t alpha_function,
+                 int32_t alpha_factor, int32_t rgb_invert, int32_t alpha_invert) {
+    if (rec::active())
+        rec::Record(rec::OP_TEX_COMBINE)
+            .i32(unit).i32(rgb_function).i32(rgb_factor).i32(alpha_function).i32(alpha_factor)
+            .i32(rgb_invert).i32(alpha_invert);
+    if (unit < 0 || unit > 1 ||
+        !valid_tex_combine(rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert,
+                           alpha_invert))
+        return;
+    UnitSettings& u = device().state.units[unit];
+    u.rgb_function = rgb_function;
+    u.rgb_factor = rgb_factor;
+    u.alpha_function = alpha_function;
+    u.alpha_factor = alpha_factor;
+    u.rgb_invert = rgb_invert;
+    u.alpha_invert = alpha_invert;
+    sync();
+}
+
+void fog_mode(int32_t mode) {
+    if (rec::active()) rec::Record(rec::OP_FOG_MODE).i32(mode);
+    if (!valid_fog_mode(mode)) return;
+    device().state.fog_mode = mode;
+    sync();
+}
+
+void fog_color(uint32_t color) {
+    if (rec::active()) rec::Record(rec::OP_FOG_COLOR).u32(color);
+    device().state.fog_color = color;
+    sync();
+}
+
+void fog_table(const uint8_t* table64) {
+    if (rec::active()) {
+        uint8_t zero[64] = {};
+        rec::Record(rec::OP_FOG_TABLE).bytes(table64 ? table64 : zero, 64).i32(table64 ? 1 : 0);
+    }
+    if (!table64) return;
+    std::memcpy(device().state.fog_table, table64, 64);
+    sync();
+}
+
+void tex_filter_mode(int32_t unit, int32_t min_filter, int32_t mag_filter) {
+    if (rec::active()) rec::Record(rec::OP_TEX_FILTER_MODE).i32(unit).i32(min_filter).i32(mag_filter);
+    if (unit < 0 || unit > 1 || !valid_filter(min_filter) || !valid_filter(mag_filter)) return;
+    UnitSettings& u = device().state.units[unit];
+    u.min_filter = min_filter;
+    u.mag_filter = mag_filter;
+    sync();
+}
+
+void tex_mipmap_mode(int32_t unit, int32_t mode, int32_t lod_blend) {
+    if (rec::active()) rec::Record(rec::OP_TEX_MIPMAP_MODE).i32(unit).i32(mode).i32(lod_blend);
+    if (unit < 0 || unit > 1 || !valid_mipmap_mode(mode) || !valid_flag(lod_blend)) return;
+    UnitSettings& u = device().state.units[unit];
+    u.mipmap_mode = mode;
+    u.lod_blend = lod_blend;
+    sync();
+}
+
+void tex_lod_bias(int32_t unit, float bias) {
+    if (rec::active()) rec::Record(rec::OP_TEX_LOD_BIAS).i32(unit).f32(bias);
+    if (unit < 0 || unit > 1 || !valid_lod_bias(bias)) return;
+    device().state.units[unit].lod_bias = bias;
+    sync();
+}
+
+void tex_clamp_mode(int32_t unit, int32_t s_mode, int32_t t_mode) {
+    if (rec::active()) rec::Record(rec::OP_TEX_CLAMP_MODE).i32(unit).i32(s_mode).i32(t_mode);
+    if (unit < 0 || unit > 1 || !valid_clamp(s_mode) || !valid_clamp(t_mode)) return;
+    UnitSettings& u = device().state.units[unit];
+    u.clamp_s = s_mode;
+    u.clamp_t = t_mode;
+    sync();
+}
+
+void hints(uint32_t type, uint32_t mask) {
+    if (rec::active()) rec::Record(rec::OP_HINTS).u32(type).u32(mask);
+    if (type != 0) return;
+    device().state.hints = mask;
+    sync();
+}
+
+void coordinate_space(int32_t space) {
+    if (rec::active()) rec::Record(rec::OP_COORDINATE_SPACE).i32(space);
+    if (!valid_coordinate_space(space)) return;
+    device().state.coordinate_space = space;
+    sync();
+}
+
+void vertex_layout(int32_t parameter, int32_t offset, int32_t mode) {
+    if (rec::active()) rec::Record(rec::OP_VERTEX_LAYOUT).i32(parameter).i32(offset).i32(mode);
+    int32_t slot = param_slot(parameter);
+    if (slot < 0) return;
+    LayoutEntry& e = device().state.layout[slot];
+    if (mode == 0) e = LayoutEntry{0, 0};
+    else if (mode == 1 && offset >= 0 && offset <= MAX_LAYOUT_OFFSET) e = LayoutEntry{1, offset};
+    else return;
+    sync();
+}
+
+uint32_t state_size() { return uint32_t(sizeof(RenderState)); }
+
+void get_state(void* out) {
+    if (rec::active()) rec::Record record(rec::OP_GET_STATE);
+    if (out) std::memcpy(out, &device().state, sizeof(RenderState));
+}
+
+void set_state(const void* state) {
+    if (rec::active()) {
+        rec::Record r(rec::OP_SET_STATE);
+        if (state) r.bytes(state, sizeof(RenderState));
+    }
+    if (!state) return;
+    RenderState block;
+    std::memcpy(&block, state, sizeof block);
+    if (block.magic != RENDER_STATE_MAGIC) return;
+    merge_valid_state(&device().state, block);
+    sync();
+}
+
+// --- Texture memory -----------------------------------------------------------
+
+uint32_t tex_min_address(int32_t unit) {
+    if (rec::active()) rec::Record(rec::OP_TEX_MIN_ADDRESS).i32(unit);
+    return 0;
+}
+
+uint32_t tex_max_address(int32_t unit) {
+    if (rec::active()) rec::Record(rec::OP_TEX_MAX_ADDRESS).i32(unit);
+    const Device& d = device();
+    return unit_has_memory(d, unit) ? d.memory[unit].size : 0;
+}
+
+uint32_t tex_mem_required(int32_t even_odd, const TexCodes* info) {
+    if (rec::active()) {
+        rec::Record r(rec::OP_TEX_MEM_REQUIRED);
+        r.i32(even_odd);
+        record_tex(r, info);
+    }
+    TexShape shape;
+    if (even_odd != LEVEL_MASK_BOTH || !info || !decode_texture(&shape, device().generation, *info))
+        return 0;
+    return texture_chain_bytes(shape);
+}
+
+int32_t tex_download(int32_t unit, uint32_t address, int32_t even_odd, const TexCodes* info) {
+    Device& d = device();
+    TexShape shape;
+    bool decoded = info && decode_texture(&shape, d.generation, *info);
+    if (rec::active()) {
+        rec::Record r(rec::OP_TEX_DOWNLOAD);
+        r.i32(unit).u32(address).i32(even_odd);
+        record_tex(r, info);
+        bool data = decoded && info->data;
+        r.i32(data ? 1 : 0);
+        if (data) r.bytes(info->data, texture_host_bytes(shape));
+    }
+    if (!decoded || !info->data || even_odd != LEVEL_MASK_BOTH || !unit_has_memory(d, unit)) return 0;
+    if (!texture_range_fits(d.memory[unit], address, texture_chain_bytes(shape))) return 0;
+    raster_flush();
+    const uint8_t* src = static_cast<const uint8_t*>(info->data);
+    uint8_t* dst = d.memory[unit].bytes.get() + address;
+    for (int32_t k = 0; k < shape.level_count; ++k) {
+        uint32_t bytes = texture_host_level_bytes(shape, k);
+        std::memcpy(dst, src, bytes);
+        src += bytes;
+        dst += texture_level_bytes(shape, k);
+    }
+    return 1;
+}
+
+void tex_source(int32_t unit, uint32_t address, int32_t even_odd, const TexCodes* info) {
+    if (rec::active()) {
+        rec::Record r(rec::OP_TEX_SOURCE);
+        r.i32(unit).u32(address).i32(even_odd);
+        record_tex(r, info);
+    }
+    Device& d = device();
+    TexShape shape;
+    if (!info || even_odd != LEVEL_MASK_BOTH || !decode_texture(&shape, d.generation, *info)) return;
+    if (!unit_has_memory(d, unit) ||
+        !texture_range_fits(d.memory[unit], address, texture_chain_bytes(shape)))
+        return;
+    d.state.units[unit].source = TexSource{1, address, shape};
+    sync();
+}
+
+// --- Drawing --------------------------------------------------------------------
+
+void draw_triangle(const void* a, const void* b, const void* c) {
+    const Device& d = device();
+    if (rec::active() && a && b && c) {
+        const void* list[3] = {a, b, c};
+        rec::Record r(rec::OP_DRAW_TRIANGLE);
+        r.i32(d.format.span);
+        record_vertices(r, 3, list, nullptr, 0, d.format.span);
+    }
+    if (!d.display.open || !a || !b || !c) return;
+    RVertex va, vb, vc;
+    read_vertex(&va, d.format, a);
+    read_vertex(&vb, d.format, b);
+    read_vertex(&vc, d.format, c);
+    submit_triangle(va, vb, vc);
+}
+
+void draw_line(const void* a, const void* b) {
+    const Device& d = device();
+    if (rec::active() && a && b) {
+        const void* list[2] = {a, b};
+        rec::Record r(rec::OP_DRAW_LINE);
+        r.i32(d.format.span);
+        record_vertices(r, 2, list, nullptr, 0, d.format.span);
+    }
+    if (!d.display.open || !a || !b) return;
+    RVertex va, vb;
+    read_vertex(&va, d.format, a);
+    read_vertex(&vb, d.format, b);
+    if (!finite_vertex(va) || !finite_vertex(vb)) return;
+    raster_line(d.pipeline, d.target, va, vb);
+}
+
+void draw_vertex_array(int32_t mode, int32_t count, const void* const* vertices) {
+    const Device& d = device();
+    bool valid = (mode == MODE_POLYGON || mode == MODE_TRIANGLE_STRIP) && count >= 3 && vertices;
+    for (int32_t i = 0; valid && i < count; ++i) valid = vertices[i] != nullptr;
+    if (rec::active() && valid) {
+        rec::Record r(rec::OP_DRAW_ARRAY);
+        r.i32(mode).i32(count).i32(d.format.span);
+        record_vertices(r, count, vertices, nullptr, 0, d.format.span);
+    }
+    if (!valid || !d.display.open) return;
+    draw_array(mode, count, [vertices](int32_t i) { return vertices[i]; });
+}
+
+void draw_vertex_array_contiguous(int32_t mode, int32_t count, const void* first, int32_t stride) {
+    const Device& d = device();
+    bool valid = (mode == MODE_POLYGON || mode == MODE_TRIANGLE_STRIP) && count >= 3 && first;
+    if (rec::active() && valid) {
+        rec::Record r(rec::OP_DRAW_ARRAY_CONTIGUOUS);
+        r.i32(mode).i32(count).i32(stride).i32(d.format.span);
+        record_vertices(r, count, nullptr, first, stride, d.format.span);
+    }
+    if (!valid || !d.display.open) return;
+    const uint8_t* base = static_cast<const uint8_t*>(first);
+    draw_array(mode, count, [base, stride](int32_t i) { return base + int64_t(i) * stride; });
+}
+
+int32_t vertex_span() { return device().format.span; }
+int32_t generation() { return device().generation; }
+
+const uint16_t* finished_back_buffer(int32_t* width, int32_t* height) {
+    const Device& d = device();
+    if (!d.display.open) return nullptr;
+    raster_flush();
+    *width = d.display.width;
+    *height = d.display.height;
+    return d.display.back();
+}
+
+}  // namespace rast::lib
