@@ -9,6 +9,52 @@
 // - Vertex colours are floats 0..255; texture coordinates arrive already
 //   multiplied by 1/w (oow) and are interpolated perspective-correctly.
 // - A code the library does not define leaves that piece of state unchanged.
+//   A call with several codes is taken whole or not at all.
+//
+// Simulated board (RIPLA_BOARD, comma-separated name=value settings; an
+// unknown or malformed one fails rast_check_environment):
+//   units=N     texture units reported, 0..8 (default 2); units beyond the
+//               second have no memory and are never drawn with
+//   type=N      generation-2 board type, any integer (default 3)
+//   name=TEXT   generation-3 hardware name (default "Ripla Software Rasterizer")
+//   refuse=LIST display opens refused, items joined by '+': "12" refuses
+//               resolution 12 with any buffer count, "12:3" only with 3
+//   fail=LIST   "query": the hardware query (gen 2) or the unit-count query
+//               (gen 3) answers nothing; "state": the state-size query (gen 3)
+//               answers nothing; joined by '+'
+//   texmem=N    bytes of texture memory per unit, a multiple of 8 up to
+//               256 MiB (default 4 MiB)
+// RIPLA_RAST_RECORD=path records every call from rastInit on into that file;
+// tools/rast_replay plays it back (format in platform/rast/recording.h).
+//
+// Display: rastOpenDisplay takes the six resolution codes below, refresh
+// 0..8 or 255, colour format 1, origin 0, 2 or 3 colour buffers and exactly
+// one auxiliary (depth) buffer; anything else, a refusal of the board, a
+// display already open or a library not started gives no display. Each open
+// starts from the default state:
+//   depth mode 0 (off), function 1 (less), mask 1; alpha test 7 (always),
+//   reference 0; clip window the whole display; cull 0; origin 0;
+//   colour combine (1, 0, 0, 0, 0) and alpha combine (1, 0, 0, 0, 0): the
+//   vertex colour and alpha; blend (4, 0, 4, 0): one, zero; constant colour
+//   0xffffffff; fog mode 0, colour 0, table all 0; per unit: filters 0 (point),
+//   mip-map mode 0, bias 0, clamp 0 (wrap), texture combine (1, 0, 1, 0, 0, 0)
+//   (its own texel) and no texture source; gen 2: no hints; gen 3: coordinate
+//   space 0 and no vertex parameter declared.
+// rastBufferClear fills the whole back buffer and depth buffer whatever the
+// clip window and depth mask; the alpha value is dropped (RGB565 has none)
+// and depths above 0xffff clear to 0xffff. rastBufferSwap shows the back
+// buffer and makes the next buffer of the ring the back buffer, so with 2
+// buffers it holds the frame before the one shown, with 3 the one before that.
+//
+// Depth: mode 2 stores a 16-bit code of w = 1 / oow, monotonic, 4-bit
+// exponent and 12-bit mantissa (platform/rast/core/depth_encoding.h); 0xffff
+// is the farthest. Fog table entry i stands for w = 2^(i / 4).
+//
+// Texture memory: each unit has its own, addresses 0 to rastTexMaxAddress
+// (the memory size). A mip chain takes each level's bytes rounded up to 8
+// (2 bytes a texel, 1 for format 2); the application's copy has its levels
+// packed one after the other, largest first. Downloads must start on an
+// 8-byte boundary. Drawing samples texture memory, never the host copy.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +136,8 @@ int32_t rastOpenDisplay(OsWindow* window, int32_t resolution, int32_t refresh,
                         int32_t aux_buffers);
 void rastCloseDisplay();
 #else
+// A context stands for one display open; after rastCloseDisplay it never
+// matches a later display, and closing with it does nothing.
 typedef struct RastDisplay* RastContext;
 enum : int32_t {
     RAST_QUERY_STATE_SIZE = 0x06,
@@ -146,7 +194,9 @@ void rastTexClampMode(int32_t unit, int32_t s_mode, int32_t t_mode);
 enum : uint32_t { RAST_HINT_STWHINT = 0, RAST_HINT_UNIT1_OWN_ST = 0x10 };
 void rastHints(uint32_t type, uint32_t mask);
 
-// Whole library state, a fixed-size record.
+// Whole library state, a fixed-size record: every state call's values, the
+// hints and the texture sources. rastSetState takes only a record written by
+// rastGetState (others are ignored) and restores it exactly.
 struct RastState {
     uint32_t words[256];
 };
@@ -162,9 +212,15 @@ enum : int32_t {
     RAST_PARAM_ST1 = 0x41,
 };
 void rastCoordinateSpace(int32_t space);  // 0 window coordinates
+// Declares where a parameter sits in each vertex (byte offset 0..4096, floats):
+// 0x01 x, y; 0x04 1/w; 0x20 r, g, b; 0x10 a; 0x40 unit 0 s, t; 0x41 unit 1
+// s, t. Mode 1 enables, 0 disables; other codes are ignored. A parameter not
+// enabled reads as 0 (1/w reads as 1), and without 0x41 unit 1 samples at
+// unit 0's coordinates.
 void rastVertexLayout(int32_t parameter, int32_t offset, int32_t mode);
 
-// Whole library state into a block of rastGet(RAST_QUERY_STATE_SIZE) bytes.
+// Whole library state into a block of rastGet(RAST_QUERY_STATE_SIZE) bytes,
+// vertex layout included; rastSetState takes only a block rastGetState wrote.
 void rastGetState(void* out);
 void rastSetState(const void* state);
 #endif
@@ -183,9 +239,18 @@ void rastTexSource(int32_t unit, uint32_t address, int32_t even_odd, const RastT
 // --- Drawing --------------------------------------------------------------------
 // Gen 2 vertices are the fixed 60-byte record (x, y, z, r, g, b, ooz, a, oow,
 // then s, t, oow for unit 0 and unit 1); gen 3 vertices follow the declared layout.
+// Gen 2 reads floats at x 0, y 4, r 12, g 16, b 20, a 28, oow 32, s0 36, t0 40,
+// and s1 48, t1 52 only after rastHints(0, 0x10) (else unit 1 samples at unit
+// 0's coordinates); z, ooz and the per-unit oow are not read.
+// A primitive with an infinite or NaN x, y or oow draws nothing; a null
+// vertex reference draws nothing.
 void rastDrawTriangle(const void* a, const void* b, const void* c);
 void rastDrawLine(const void* a, const void* b);
 #if RIPLA_GEN == 3
+// Strip: triangles (v0, v1, v2), (v1, v2, v3), ...; every second one is drawn
+// as (v2, v1, v3) so that all keep the first one's orientation for culling.
+// Polygon: one convex polygon, a fan (v0, v1, v2), (v0, v2, v3), ...
+// Fewer than 3 vertices, another mode or a null reference draw nothing.
 enum : int32_t { RAST_POLYGON = 3, RAST_TRIANGLE_STRIP = 4 };
 void rastDrawVertexArray(int32_t mode, int32_t count, const void* const* vertices);
 void rastDrawVertexArrayContiguous(int32_t mode, int32_t count, const void* first,
@@ -196,5 +261,7 @@ void rastDrawVertexArrayContiguous(int32_t mode, int32_t count, const void* firs
 // Copies a rectangle of RGB565 pixels, top row first, from the back buffer
 // (buffer 1) or the front buffer (0). Returns 0 when the rectangle lies
 // outside the display or no display is open.
+// Also 0 for an empty rectangle, another buffer code, a null destination or a
+// stride shorter than a row.
 int32_t rastReadRegion(int32_t buffer, int32_t x, int32_t y, int32_t width, int32_t height,
                        int32_t dst_stride_bytes, void* dst);
