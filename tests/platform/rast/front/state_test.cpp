@@ -95,10 +95,10 @@ TEST_F(RastState_, SaveAndRestoreIsExact) {
     }
 }
 
-TEST_F(RastState_, RestoreBringsBackTheVertexFormat) {
-    // A red vertex colour shows only while the saved format reads colours.
-    std::vector<uint8_t> with_colour = saved_state();
 #if RIPLA_GEN == 3
+TEST_F(RastState_, RestoreBringsBackTheVertexLayout) {
+    // A red vertex colour shows only while the saved layout reads colours.
+    std::vector<uint8_t> with_colour = saved_state();
     rastVertexLayout(RAST_PARAM_RGB, 0, 0);
     Vert a{100, 100}, b{200, 100}, c{100, 200};
     a.r = b.r = c.r = 255;
@@ -107,10 +107,8 @@ TEST_F(RastState_, RestoreBringsBackTheVertexFormat) {
     restore_state(with_colour);
     draw(a, b, c);
     EXPECT_EQ(pixel(110, 110), rgb565(255, 0, 0));
-#else
-    GTEST_SKIP() << "generation 2 has a fixed vertex record";
-#endif
 }
+#endif
 
 TEST_F(RastState_, UndefinedCodesLeaveStateUnchanged) {
     set_everything();

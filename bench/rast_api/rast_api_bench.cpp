@@ -1,0 +1,111 @@
+// Tessellated grids (cells 4 to 10 pixels, triangles of 8 to 50 pixels) at
+// 1024 x 768 through the library's public calls, so that the cost of reading
+// the generation's vertices and of the call itself is counted with the
+// pipeline's. Gouraud shading with the w-buffer; argument: worker threads.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/rast/core/pipeline.h"
+#include "platform/rast/rast.h"
+
+namespace {
+
+constexpr int32_t WIDTH = 1024, HEIGHT = 768;
+
+// The application's vertex records (60 + 8 bytes in gen 2, 56 in gen 3).
+#if RIPLA_GEN == 2
+struct Vertex {
+    float x, y, z, r, g, b, ooz, a, oow, s0, t0, oow0, s1, t1, oow1, w;
+    int32_t outcode;
+};
+#else
+struct Vertex {
+    float x, y, z, oow, r, g, b, a, s0, t0, s1, t1, w;
+    int32_t outcode;
+};
+#endif
+
+struct Mesh {
+    std::vector<Vertex> vertices;
+    int32_t columns = 0, rows = 0;
+};
+
+Mesh make_mesh(float cell) {
+    Mesh m;
+    m.columns = int32_t(WIDTH / cell);
+    m.rows = int32_t(HEIGHT / cell);
+    for (int32_t j = 0; j <= m.rows; ++j)
+        for (int32_t i = 0; i <= m.columns; ++i) {
+            Vertex v{};
+            v.x = i * cell + 0.3f * std::sin(j * 0.7f);
+            v.y = j * cell + 0.3f * std::cos(i * 0.9f);
+            float w = 400.0f + 2000.0f * float(j) / float(m.rows + 1);
+            v.oow = 1.0f / w;
+            v.r = float((i * 7) % 256), v.g = float((j * 5) % 256), v.b = 128, v.a = 255;
+            m.vertices.push_back(v);
+        }
+    return m;
+}
+
+int64_t draw_mesh(const Mesh& m) {
+    const int32_t stride = m.columns + 1;
+    for (int32_t j = 0; j < m.rows; ++j)
+        for (int32_t i = 0; i < m.columns; ++i) {
+            const Vertex* a = &m.vertices[size_t(j) * stride + i];
+            const Vertex* b = a + 1;
+            const Vertex* c = a + stride;
+            const Vertex* d = c + 1;
+#if RIPLA_GEN == 2
+            rastDrawTriangle(a, b, d);
+            rastDrawTriangle(a, d, c);
+#else
+            const void* list[4] = {a, b, c, d};
+            rastDrawVertexArray(RAST_TRIANGLE_STRIP, 4, list);
+#endif
+        }
+    return int64_t(m.rows) * m.columns * 2;
+}
+
+void BM_SmallTriangles(benchmark::State& state) {
+    setenv("RIPLA_PLATFORM", "headless", 1);
+    unsetenv("RIPLA_BOARD");
+    rastInit();
+    if (!rastOpenDisplay(nullptr, RAST_RES_1024x768, 0, 1, 0, 2, 1)) {
+        state.SkipWithError("display did not open");
+        return;
+    }
+#if RIPLA_GEN == 3
+    rastCoordinateSpace(0);
+    rastVertexLayout(RAST_PARAM_XY, 0, 1);
+    rastVertexLayout(RAST_PARAM_Q, 12, 1);
+    rastVertexLayout(RAST_PARAM_RGB, 16, 1);
+    rastVertexLayout(RAST_PARAM_A, 28, 1);
+    rastVertexLayout(RAST_PARAM_ST0, 32, 1);
+#endif
+    rastCullMode(1);
+    rastDepthBufferMode(2);
+    rastDepthBufferFunction(3);
+    rast::raster_set_threads(int32_t(state.range(0)));
+    static const Mesh meshes[] = {make_mesh(4.0f), make_mesh(6.0f), make_mesh(8.0f), make_mesh(10.0f)};
+    int64_t triangles = 0;
+    for (auto _ : state) {
+        for (const Mesh& m : meshes) {
+            rastBufferClear(0, 0, 0xffff);
+            triangles += draw_mesh(m);
+        }
+        uint16_t p;
+        rastReadRegion(1, 0, 0, 1, 1, 2, &p);  // waits for the workers
+    }
+    state.counters["Mtriangles/s"] =
+        benchmark::Counter(double(triangles) * 1e-6, benchmark::Counter::kIsRate);
+    rastShutdown();
+}
+
+}  // namespace
+
+BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
