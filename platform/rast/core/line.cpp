@@ -54,7 +54,7 @@ void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowRang
     int32_t run_y = 0, run_x0 = 0, run_x1 = 0;
     bool run = false;
     auto flush = [&]() {
-        if (run) st.span(st, p, run_y, run_x0, run_x1);
+        if (run) st.span(st, p, run_y, 1, &run_x0, &run_x1);
         run = false;
     };
     for (int32_t m = m0; m < m1; ++m) {

@@ -80,9 +80,10 @@ enum : int32_t {
 };
 
 struct ShadeState;
-// Shades pixels x0 <= x < x1 of row y; x0 < x1 and the row lies in the target.
-using SpanFn = void (*)(const ShadeState& state, const Planes& planes, int32_t y, int32_t x0,
-                        int32_t x1);
+// Shades rows y0 .. y0 + rows - 1, in row y0 + i the pixels x0[i] <= x < x1[i]
+// (none when x0[i] >= x1[i]); spans lie in the target.
+using SpanFn = void (*)(const ShadeState& state, const Planes& planes, int32_t y0, int32_t rows,
+                        const int32_t* x0, const int32_t* x1);
 
 // Which attribute planes a state reads.
 enum : uint32_t {

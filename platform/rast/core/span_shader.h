@@ -30,6 +30,7 @@ RAST_INLINE Rgba unpack_texel(VI t) {
 
 RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
     VI out = op.add == ADD_LOCAL ? local : op.add == ADD_LOCAL_ALPHA ? local_alpha : vi(0);
+    if (!op.use_other && !op.use_local && !op.invert) return out;  // already 0..255
     if (op.use_other) out = out + shr<8>(other * f256);
     if (op.use_local) out = out - shr<8>(local * f256);
     out = clamp255(out);
@@ -53,6 +54,11 @@ RAST_INLINE VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI l
 
 RAST_INLINE Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
                         VI other_alpha, VI texture_alpha) {
+    if (!op.use_other && !op.use_local) {
+        const VI zero = vi(0);
+        return {combine_channel(op, zero, local.r, zero, local_alpha), combine_channel(op, zero, local.g, zero, local_alpha),
+                combine_channel(op, zero, local.b, zero, local_alpha), zero};
+    }
     if (op.factor == FACTOR_LOCAL && (op.use_other || op.use_local)) {
         VI inv = vi(op.factor_invert ? 255 : 0);
         VI fr = widen_factor(inv ^ local.r), fg = widen_factor(inv ^ local.g),
@@ -298,7 +304,7 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
 }
 
 template <bool DEPTH, bool FOG, int TEX, bool BLEND>
-void shade_span(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
+RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
     const float row = float(y - p.oy);
     RowBases rb{};
     if (st.needs & NEED_RGB) {
@@ -345,6 +351,13 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, in
             }
         }
     }
+}
+
+template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
+                const int32_t* x1) {
+    for (int32_t i = 0; i < rows; ++i)
+        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND>(st, p, y0 + i, x0[i], x1[i]);
 }
 
 // Table of the specialisations, indexed by the span key.

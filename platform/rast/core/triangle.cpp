@@ -17,17 +17,16 @@
 namespace rast {
 namespace {
 
-int64_t floor_div(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    if ((a % b) < 0) --q;
-    return q;
-}
+// Whole pixels below and above a fixed-point value (an arithmetic shift floors).
+int64_t floor_pixel(int64_t a) { return a >> SUBPIXEL_BITS; }
+int64_t ceil_pixel(int64_t a) { return -((-a) >> SUBPIXEL_BITS); }
 
-int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
-
+// Nearest 1/256 pixel (halves upward).
 bool snap(float v, int64_t& out) {
     if (!(std::fabs(v) <= GUARD_BAND)) return false;  // also NaN
-    out = int64_t(std::floor(double(v) * double(SUBPIXEL_ONE) + 0.5));
+    const double d = double(v) * double(SUBPIXEL_ONE) + 0.5;
+    int64_t t = int64_t(d);  // truncates toward zero
+    out = t - (double(t) > d);
     return true;
 }
 
@@ -39,10 +38,23 @@ struct EdgeWalk {
 
     void start(int32_t y) {
         const int64_t n = n_slope * y + n_base;
-        q = floor_div(n, d);
-        r = n - q * d;
-        q_step = floor_div(n_slope, d);
-        r_step = n_slope - q_step * d;
+        divide(n, q, r);
+        divide(n_slope, q_step, r_step);
+    }
+    // floor(a / d) and the remainder. |a| < 2^51 and d < 2^34, so the double
+    // quotient is off by at most one; the remainder check puts it right.
+    void divide(int64_t a, int64_t& quotient, int64_t& remainder) const {
+        int64_t qq = int64_t(std::floor(double(a) / double(d)));
+        int64_t rr = a - qq * d;
+        if (rr < 0) {
+            --qq;
+            rr += d;
+        } else if (rr >= d) {
+            ++qq;
+            rr -= d;
+        }
+        quotient = qq;
+        remainder = rr;
     }
     void step() {
         q += q_step;
@@ -59,6 +71,7 @@ EdgeWalk inert_walk(int64_t value) {
     EdgeWalk e{};
     e.d = 1;
     e.n_base = value;
+    e.q = value;
     return e;
 }
 
@@ -103,10 +116,10 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
 
     // Rows whose centres lie within the vertical extent, and the same for columns.
     const int64_t half = SUBPIXEL_ONE / 2;
-    int64_t row0 = ceil_div(std::min({Y[0], Y[1], Y[2]}) - half, SUBPIXEL_ONE);
-    int64_t row1 = floor_div(std::max({Y[0], Y[1], Y[2]}) - half, SUBPIXEL_ONE) + 1;
-    const int64_t col0 = ceil_div(std::min({X[0], X[1], X[2]}) - half, SUBPIXEL_ONE);
-    const int64_t col1 = floor_div(std::max({X[0], X[1], X[2]}) - half, SUBPIXEL_ONE) + 1;
+    int64_t row0 = ceil_pixel(std::min({Y[0], Y[1], Y[2]}) - half);
+    int64_t row1 = floor_pixel(std::max({Y[0], Y[1], Y[2]}) - half) + 1;
+    const int64_t col0 = ceil_pixel(std::min({X[0], X[1], X[2]}) - half);
+    const int64_t col1 = floor_pixel(std::max({X[0], X[1], X[2]}) - half) + 1;
     if (std::max<int64_t>(col0, st.clip_x0) >= std::min<int64_t>(col1, st.clip_x1)) return;
 
     const int64_t FAR_BOUND = int64_t(1) << 40;
@@ -119,7 +132,7 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
         const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
         if (dy == 0) {
             // Horizontal: the edge only limits the rows.
-            const int64_t limit = ceil_div(Y[i] - half, SUBPIXEL_ONE);
+            const int64_t limit = ceil_pixel(Y[i] - half);
             if (dx > 0) row0 = std::max(row0, limit);
             else row1 = std::min(row1, limit);
             continue;
@@ -174,18 +187,24 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
     EdgeWalk l0 = lefts[0], l1 = lefts[1], r0 = rights[0], r1 = rights[1];
     const int32_t y0 = int32_t(row0), y1 = int32_t(row1);
     l0.start(y0);
-    l1.start(y0);
+    if (left_count > 1) l1.start(y0);
     r0.start(y0);
-    r1.start(y0);
+    if (right_count > 1) r1.start(y0);
+    // Spans go to the shader a group of rows at a time.
+    enum : int32_t { GROUP = 64 };
+    int32_t xl[GROUP], xr[GROUP];
     const int64_t clip_x0 = st.clip_x0, clip_x1 = st.clip_x1;
-    for (int32_t y = y0; y < y1; ++y) {
-        const int64_t xl = std::max({clip_x0, l0.q + 1, l1.q + 1});
-        const int64_t xr = std::min({clip_x1, r0.q, r1.q});
-        l0.step();
-        l1.step();
-        r0.step();
-        r1.step();
-        if (xl < xr) st.span(st, p, y, int32_t(xl), int32_t(xr));
+    for (int32_t y = y0; y < y1; y += GROUP) {
+        const int32_t rows = std::min(int32_t(GROUP), y1 - y);
+        for (int32_t i = 0; i < rows; ++i) {
+            xl[i] = int32_t(std::max({clip_x0, l0.q + 1, l1.q + 1}));
+            xr[i] = int32_t(std::min({clip_x1, r0.q, r1.q}));
+            l0.step();
+            l1.step();
+            r0.step();
+            r1.step();
+        }
+        st.span(st, p, y, rows, xl, xr);
     }
 }
 
