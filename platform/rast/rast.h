@@ -53,8 +53,9 @@
 // Texture memory: each unit has its own, addresses 0 to rastTexMaxAddress
 // (the memory size). A mip chain takes each level's bytes rounded up to 8
 // (2 bytes a texel, 1 for format 2); the application's copy has its levels
-// packed one after the other, largest first. Downloads must start on an
-// 8-byte boundary. Drawing samples texture memory, never the host copy.
+// packed one after the other, largest first. A download or source must start
+// on an 8-byte boundary and end inside the unit's memory, else it is refused
+// (the source ignored). Drawing samples texture memory, never the host copy.
 #pragma once
 
 #include <cstdint>
