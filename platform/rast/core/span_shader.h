@@ -329,7 +329,7 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
     uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
     const VI lanes = lane_index_i();
     const VF lanes_f = lane_index_f();
-    for (int32_t xa = x0 & ~7; xa < x1; xa += 8) {
+    for (int32_t xa = x0; xa < x1; xa += 8) {  // chunks start at the span, so short spans take one
         VI xs = vi(xa) + lanes;
         VI mask = igt(xs, vi(x0 - 1)) & igt(vi(x1), xs);
         VF xf = vf(float(xa - p.ox)) + lanes_f;
