@@ -105,13 +105,23 @@ RAST_INLINE VI encode_depth(VF w) {
     return imin(sar<W_MANTISSA_DROP>(bits - vi(W_ONE_BITS)), vi(W_DEPTH_MAX));
 }
 
-// Bilinear weight f (0..256) between two texels, all four channels.
-RAST_INLINE VI lerp_texel(VI a, VI b, VI f) {
-    VI m = vi(0x00ff00ff);
-    VI nf = vi(256) - f;
-    VI rb = shr<8>((a & m) * nf + (b & m) * f) & m;
-    VI ag = ((shr<8>(a) & m) * nf + (shr<8>(b) & m) * f) & vi(int32_t(0xff00ff00u));
-    return rb | ag;
+// Texels split in two: red and blue in one lane's 16-bit halves, green and
+// alpha in another's, so one 32-bit multiply weighs two channels.
+struct SplitTexel {
+    VI rb, ga;
+};
+
+RAST_INLINE SplitTexel split_texel(VI t) {
+    const VI m = vi(0x00ff00ff);
+    return {t & m, shr<8>(t) & m};
+}
+
+// (a (256 - f) + b f) / 256 per channel, f 0..256 given with nf = 256 - f.
+RAST_INLINE VI lerp_split(VI a, VI b, VI f, VI nf) { return shr<8>(a * nf + b * f) & vi(0x00ff00ff); }
+
+RAST_INLINE Rgba join_split(const SplitTexel& t) {
+    const VI m = vi(255);
+    return {t.rb & m, t.ga & m, shr<16>(t.rb), shr<16>(t.ga)};
 }
 
 RAST_INLINE VI wrap_or_clamp(VI i, VI mask, int32_t clamp) {
@@ -136,7 +146,7 @@ RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, fl
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
 // mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
 // plane's reference pixel.
-RAST_INLINE VI sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
+RAST_INLINE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
@@ -179,7 +189,7 @@ RAST_INLINE VI sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w,
     if (!tx.min_bilinear && !tx.mag_bilinear) {
         VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.clamp_s);
         VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.clamp_t);
-        return gather(lv.texels, base + shlv(iv, wlog) + iu);
+        return unpack_texel(gather(lv.texels, base + shlv(iv, wlog) + iu));
     }
     // Bilinear lanes sample around the texel centres; point lanes keep
     // weight 0 and so return their texel unchanged.
@@ -191,9 +201,14 @@ RAST_INLINE VI sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w,
     VI u0 = wrap_or_clamp(iu, wmask, tx.clamp_s), u1 = wrap_or_clamp(iu + vi(1), wmask, tx.clamp_s);
     VI v0 = wrap_or_clamp(iv, hmask, tx.clamp_t), v1 = wrap_or_clamp(iv + vi(1), hmask, tx.clamp_t);
     VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
-    VI t00 = gather(lv.texels, row0 + u0), t10 = gather(lv.texels, row0 + u1);
-    VI t01 = gather(lv.texels, row1 + u0), t11 = gather(lv.texels, row1 + u1);
-    return lerp_texel(lerp_texel(t00, t10, fu), lerp_texel(t01, t11, fu), fv);
+    const SplitTexel t00 = split_texel(gather(lv.texels, row0 + u0));
+    const SplitTexel t10 = split_texel(gather(lv.texels, row0 + u1));
+    const SplitTexel t01 = split_texel(gather(lv.texels, row1 + u0));
+    const SplitTexel t11 = split_texel(gather(lv.texels, row1 + u1));
+    const VI nfu = vi(256) - fu, nfv = vi(256) - fv;
+    const SplitTexel top{lerp_split(t00.rb, t10.rb, fu, nfu), lerp_split(t00.ga, t10.ga, fu, nfu)};
+    const SplitTexel bottom{lerp_split(t01.rb, t11.rb, fu, nfu), lerp_split(t01.ga, t11.ga, fu, nfu)};
+    return join_split({lerp_split(top.rb, bottom.rb, fv, nfv), lerp_split(top.ga, bottom.ga, fv, nfv)});
 }
 
 RAST_INLINE Rgba expand_565(VI c) {
@@ -253,11 +268,11 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
         Rgba upstream{vi(0), vi(0), vi(0), vi(0)};
         if (TEX > 1) {
             VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
-            Rgba texel = unpack_texel(sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf));
+            Rgba texel = sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf);
             upstream = texture_combine(st.tex[1], texel, upstream);
         }
         VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
-        Rgba texel = unpack_texel(sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf));
+        Rgba texel = sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf);
         texture = texture_combine(st.tex[0], texel, upstream);
     }
 
