@@ -194,8 +194,9 @@ private:
         const ShadeState& st = current_;
         const float top = float(st.clip_y0), bottom = float(st.clip_y1 - 1);
         if (y_min <= y_max) {  // false for NaN, which draws nothing
-            const int32_t b0 = int32_t(std::floor(std::clamp(y_min, top, bottom))) >> BAND_SHIFT;
-            const int32_t b1 = int32_t(std::floor(std::clamp(y_max, top, bottom))) >> BAND_SHIFT;
+            // Clamped to the clip rows, so never negative: truncation floors.
+            const int32_t b0 = int32_t(std::clamp(y_min, top, bottom)) >> BAND_SHIFT;
+            const int32_t b1 = int32_t(std::clamp(y_max, top, bottom)) >> BAND_SHIFT;
             for (int32_t band = b0; band <= b1; ++band) {
                 std::vector<uint16_t>& list = b->band_lists[band];
                 if (list.empty()) b->active_bands.push_back(band);
