@@ -220,17 +220,17 @@ RAST_INLINE VI pack_565(const Rgba& c) {
     return shl<11>(shr<3>(c.r)) | shl<5>(shr<2>(c.g)) | shr<3>(c.b);
 }
 
-// Blend factor, 0..256, for a source (dst_side false) or destination factor.
-RAST_INLINE VI blend_factor(int32_t code, VI src_alpha, VI colour, bool dst_side) {
-    (void)dst_side;
+// Blend factor, 0..256. `colour` is the other side's colour (code 2 and 6:
+// the destination's for a source factor, the source's for a destination one).
+RAST_INLINE VI blend_factor(int32_t code, VI src_alpha, VI colour) {
     switch (code) {
         case 1: return widen_factor(src_alpha);
-        case 2: return widen_factor(colour);            // the other side's colour
-        case 3: return vi(256);                         // destination alpha: not stored, one
+        case 2: return widen_factor(colour);
+        case 3: return vi(256);  // destination alpha: not stored, taken as one
         case 4: return vi(256);
         case 5: return widen_factor(vi(255) - src_alpha);
         case 6: return widen_factor(vi(255) - colour);
-        default: return vi(0);                          // 0 zero, 7 one minus destination alpha
+        default: return vi(0);  // 0 zero, 7 one minus destination alpha, unknown codes
     }
 }
 
@@ -304,12 +304,12 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
     if (BLEND) {
         Rgba dst = expand_565(old_color);
         VI sa = out.a;
-        VI sr = blend_factor(st.blend_src, sa, dst.r, false);
-        VI sg = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.g, false) : sr;
-        VI sb = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.b, false) : sr;
-        VI dr = blend_factor(st.blend_dst, sa, out.r, true);
-        VI dg = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.g, true) : dr;
-        VI db = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.b, true) : dr;
+        VI sr = blend_factor(st.blend_src, sa, dst.r);
+        VI sg = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.g) : sr;
+        VI sb = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.b) : sr;
+        VI dr = blend_factor(st.blend_dst, sa, out.r);
+        VI dg = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.g) : dr;
+        VI db = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.b) : dr;
         out.r = clamp255(shr<8>(out.r * sr) + shr<8>(dst.r * dr));
         out.g = clamp255(shr<8>(out.g * sg) + shr<8>(dst.g * dg));
         out.b = clamp255(shr<8>(out.b * sb) + shr<8>(dst.b * db));

@@ -15,8 +15,7 @@ struct Rgb {
     int32_t r, g, b;
 };
 
-// One 2 x 2 ARGB4444-free texture per unit: 32-bit texels are given as
-// 4-4-4-4 so alpha is exact enough for the checks.
+// A 2 x 2 ARGB4444 texture of one texel value.
 TestTexture solid_texture(uint32_t argb4444) {
     return make_texture(12, 1, 1, 1, [&](int32_t, int32_t, int32_t) { return argb4444; });
 }
