@@ -76,7 +76,9 @@ TEST_F(OptionsTest, Table) {
         EXPECT_EQ(read(c.args, &settings, &specified), OPTIONS_GO_ON);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.box);
         EXPECT_EQ(specified, c.resolution_specified);
-        if (c.resolution_code) EXPECT_EQ(settings.resolution_code, c.resolution_code);
+        if (c.resolution_code) {
+            EXPECT_EQ(settings.resolution_code, c.resolution_code);
+        }
         EXPECT_EQ(settings.refresh_code, c.refresh_code);
         EXPECT_EQ(settings.capture_count, c.capture_count);
     }

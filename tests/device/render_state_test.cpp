@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/view_settings.h"
@@ -59,7 +62,9 @@ std::vector<Call> read_calls(const char* path) {
 // recording of the library calls.
 TEST(RenderState, SetInItsOrder) {
     using namespace rast::rec;
-    const char* path = "/tmp/ripla-render-state-test.rec";
+    // Per process: the two builds' tests run side by side.
+    const std::string path_text = "/tmp/ripla-render-state-" + std::to_string(getpid()) + ".rec";
+    const char* path = path_text.c_str();
     setenv("RIPLA_PLATFORM", "headless", 1);
     unsetenv("RIPLA_SCRIPT");
     setenv("RIPLA_RAST_RECORD", path, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -72,7 +74,8 @@ protected:
         seen.clear();
         on_message = nullptr;
         record_housekeeping = false;
-        script_path = ::testing::TempDir() + "os_test_script.txt";
+        // Per process: ctest runs tests of this fixture side by side.
+        script_path = ::testing::TempDir() + "os_test_script_" + std::to_string(getpid()) + ".txt";
     }
     void TearDown() override {
         os_stop();
