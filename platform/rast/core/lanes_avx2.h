@@ -62,12 +62,23 @@ __attribute__((always_inline)) inline bool all_equal(VI a) {
 }
 __attribute__((always_inline)) inline int32_t first_lane(VI a) { return _mm256_cvtsi256_si32(a.v); }
 
+__attribute__((always_inline)) // Eight scalar loads: faster here than the gather instruction.
 __attribute__((always_inline)) inline VI gather(const int32_t* base, VI index) {
-    return {_mm256_i32gather_epi32(base, index.v, 4)};
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index.v);
+    __m128i lo = _mm_cvtsi32_si128(base[i[0]]);
+    lo = _mm_insert_epi32(lo, base[i[1]], 1);
+    lo = _mm_insert_epi32(lo, base[i[2]], 2);
+    lo = _mm_insert_epi32(lo, base[i[3]], 3);
+    __m128i hi = _mm_cvtsi32_si128(base[i[4]]);
+    hi = _mm_insert_epi32(hi, base[i[5]], 1);
+    hi = _mm_insert_epi32(hi, base[i[6]], 2);
+    hi = _mm_insert_epi32(hi, base[i[7]], 3);
+    return {_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1)};
 }
 __attribute__((always_inline)) inline VF gather(const float* base, VI index) { return {_mm256_i32gather_ps(base, index.v, 4)}; }
 __attribute__((always_inline)) inline VI gather(const uint32_t* base, VI index) {
-    return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
+    return gather(reinterpret_cast<const int32_t*>(base), index);
 }
 
 // Eight 16-bit values, widened without sign.

@@ -294,7 +294,9 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
     }
 
     if (FOG) {
-        VI f = gather(st.fog_lut, shr<FOG_LUT_SHIFT>(depth));
+        // Neighbouring pixels usually share a fog bucket.
+        const VI bucket = shr<FOG_LUT_SHIFT>(depth);
+        const VI f = all_equal(bucket) ? vi(st.fog_lut[first_lane(bucket)]) : gather(st.fog_lut, bucket);
         out.r = out.r - shr<8>(out.r * f) + shr<8>(vi(st.fog_r) * f);
         out.g = out.g - shr<8>(out.g * f) + shr<8>(vi(st.fog_g) * f);
         out.b = out.b - shr<8>(out.b * f) + shr<8>(vi(st.fog_b) * f);
