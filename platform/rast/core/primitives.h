@@ -11,7 +11,7 @@ namespace rast {
 
 // Workers split the target into bands of 2^BAND_SHIFT rows; a primitive is
 // drawn one band at a time, only within rows y0 <= y < y1 of the call.
-enum : int32_t { BAND_SHIFT = 5 };
+enum : int32_t { BAND_SHIFT = 6 };
 struct RowRange {
     int32_t y0, y1;
 };

@@ -30,7 +30,7 @@ namespace {
 enum : int32_t {
     BATCH_COMMANDS = 2048,
     BATCH_STATES = 128,
-    BATCH_SLOTS = 8,
+    BATCH_SLOTS = 16,
     MAX_BANDS = MAX_TARGET_SIDE >> BAND_SHIFT,
     MAX_THREADS = 16,
     DEFAULT_MAX_THREADS = 8,
