@@ -91,6 +91,12 @@ int os_start() {
         return 0;
     }
     const bool fullscreen = fullscreen_text && fullscreen_text[0] == '1';
+    const char* window_text = setting("RIPLA_WINDOW");
+    if (window_text && std::strcmp(window_text, "refuse") != 0) {
+        std::fprintf(stderr, "RIPLA_WINDOW: '%s' is not 'refuse'\n", window_text);
+        return 0;
+    }
+    window_registry_refuse_windows(window_text != nullptr);
     const char* script_path = setting("RIPLA_SCRIPT");
     if (script_path && !load_script(script_path)) return 0;
 

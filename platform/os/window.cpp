@@ -75,10 +75,14 @@ int os_register_class(const OsWindowClass* window_class) {
     return 1;
 }
 
+static bool windows_refused = false;
+
+void window_registry_refuse_windows(bool refuse) { windows_refused = refuse; }
+
 OsWindow* os_create_window(uint32_t, const char* class_name, const char* title, uint32_t,
                            int32_t x, int32_t y, int32_t width, int32_t height) {
     const WindowClass* window_class = find_class(class_name);
-    if (!window_class) return nullptr;
+    if (!window_class || windows_refused) return nullptr;
     OsWindow* handle = (OsWindow*)windows.next_handle;
     windows.next_handle += HANDLE_STEP;
 

@@ -26,3 +26,6 @@ WindowRecord* app_window();
 WindowRecord* window_needing_paint();
 // Forgets every window and class without sending anything (shut-down).
 void window_registry_reset();
+// RIPLA_WINDOW=refuse: the window system refuses every new window, so the
+// program's "no window" path can be run.
+void window_registry_refuse_windows(bool refuse);

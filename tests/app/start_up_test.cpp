@@ -59,6 +59,8 @@ TEST(StartUp, RunsAndEnds) {
 
 TEST(StartUp, FailuresShowTheirBoxAndExitCode) {
     const std::vector<RunCase> cases = {
+        {"no window", {}, {"RIPLA_WINDOW=refuse"}, ESCAPE_SCRIPT, 255,
+         "Ripla [error]: couldn't create a window\n"},
         {"hardware query fails",
          {},
          {"RIPLA_BOARD=fail=query"},
@@ -83,6 +85,14 @@ TEST(StartUp, FailuresShowTheirBoxAndExitCode) {
          ESCAPE_SCRIPT,
          255,
          "Ripla [error]: couldn't open display (640x480)\n"},
+#if RIPLA_GEN == 3
+        {"state size not answered",
+         {},
+         {"RIPLA_BOARD=fail=state"},
+         ESCAPE_SCRIPT,
+         255,
+         "Ripla [error]: couldn't initialize the rasterizer\n"},
+#endif
         {"unknown board setting", {}, {"RIPLA_BOARD=colour=red"}, ESCAPE_SCRIPT, 2, "*"},
         {"malformed script line", {}, {}, "frames 5\njump Up\n", 2, "*"},
     };
