@@ -37,6 +37,8 @@ TEST(StartUp, RunsAndEnds) {
         {"escape ends with 0", {}, {}, ESCAPE_SCRIPT, 0, ""},
         {"no script: the close request ends it", {}, {}, "", 0, ""},
         {"system close request", {}, {}, "frames 3\nclose\n", 0, ""},
+        {"flying under a script", {}, {}, "keydown Up\nframes 30\nkeyup Up\nframes 5\nkey Escape\n",
+         0, ""},
         {"given resolution", {"-res", "640x480"}, {}, ESCAPE_SCRIPT, 0, ""},
         {"unknown resolution informs and goes on",
          {"-res", "800X600"},
