@@ -22,7 +22,7 @@ static const char CAPTION[] = "Ripla";
 constexpr int32_t REFRESH_LIBRARY_CHOICE = 255;
 constexpr int32_t REFRESH_60_HZ = 0;
 
-static void set_start_up_values() {
+void set_start_up_values() {
     ViewSettings& vs = view_settings;
     vs = ViewSettings{};
     vs.subdivision_level = 6;

@@ -7,5 +7,9 @@
 // question, -1 for a failed start-up.
 int32_t app_main(int argc, char** argv);
 
+// Gives the settings, the input state, the camera and the light their
+// start-up values.
+void set_start_up_values();
+
 // Exit code of a failed start-up.
 constexpr int32_t EXIT_START_UP_FAILED = -1;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/app_main.h"
 #include "app/frame_loop.h"
 #include "app/view_settings.h"
 #include "device/device_info.h"
@@ -26,19 +27,9 @@ protected:
         os_stop();
     }
     void SetUp() override {
-        view_settings = ViewSettings{};
-        view_settings.move_speed = 1.0f;
+        set_start_up_values();
         view_settings.screen_width = 640.0f;
         view_settings.screen_height = 480.0f;
-        view_settings.near_plane = 1.0f;
-        view_settings.far_plane = 1000.0f;
-        view_settings.world_scale = {20.0f, 20.0f, 10.0f};
-        view_settings.refresh_code = 255;
-        input_state = InputState{};
-        camera.right = {1, 0, 0, 0};
-        camera.up = {0, 0, 1, 0};
-        camera.back = {0, -1, 0, 0};
-        camera.position = {0, 0, 10, 0};
         frame_stats = FrameStats{};
     }
 };
