@@ -1,0 +1,34 @@
+// The control meshes: the process-wide set of surfaces, read from and
+// written to the surface file. Written by the reader (start-up and the
+// reload key) and, for the first surface's z, by the wave animation; read by
+// the patch driver, picking and the writer.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/vector.h"
+
+struct Patch;
+
+struct ControlPoint {
+    float x, y, z, w;  // w is 1.0 for every point read from the file
+};
+
+struct Surface {
+    int32_t columns;                // control points per row
+    int32_t rows;
+    ControlPoint* control_points;   // columns x rows, row-major; owned
+    Vector* control_normals;        // columns x rows unit normals, w = 0; owned
+    Patch* patches;                 // (columns - 3) x (rows - 3) records, or none; owned
+};
+
+extern Surface* surfaces;   // surface_count records in file order, or none
+extern int32_t surface_count;
+
+// 1 when the file was read completely and has replaced the set; 0 otherwise,
+// with the set untouched or empty (see the reader).
+int load_surface_file(const char* path);
+// 1 when the whole set was written; 0 when it could not be, the file as it was.
+int save_surface_file(const char* path);
+// Frees every surface's arrays and the set's array; the set is empty after.
+void release_surfaces();
