@@ -12,3 +12,15 @@ struct TextureCache {
     TextureImage* first; // lowest start address
     TextureImage* last;  // highest start address
 };
+
+// Operations of a unit's cache on one texture. The texture keeps its texels
+// in host memory throughout; the cache decides where a copy lives in the
+// unit's texture memory.
+void place_texture(TextureCache* cache, TextureImage* texture);
+void select_texture(TextureCache* cache, TextureImage* texture);
+void refresh_texture(TextureCache* cache, TextureImage* texture);
+void release_texture(TextureCache* cache, TextureImage* texture);
+void defragment_texture_cache(TextureCache* cache);
+void append_texture(TextureCache* cache, TextureImage* texture);
+void unlink_texture(TextureCache* cache, TextureImage* texture);
+int32_t count_gaps(const TextureCache* cache);

@@ -27,3 +27,18 @@ struct TextureImage {
     uint32_t mem_size;       // bytes of texture memory the chain needs
     TextureResidency residency[TEXTURE_UNIT_SLOTS];
 };
+
+// Every field zero and no texels; both residency entries not resident.
+void reset_texture_image(TextureImage* texture);
+
+// Reads an uncompressed TGA file into a mip chain of n extra levels in the
+// format code asked for (10, 12 or 13; anything else is 10). alpha is given
+// to every texel of 8-, 16- and 24-bit images. 1 on success; 0 on failure,
+// the record untouched.
+int load_tga_texture(const char* path, TextureImage* texture, int32_t format, uint8_t alpha,
+                     uint8_t extra_levels);
+
+// The program's three textures; empty before start-up and again at exit.
+extern TextureImage base_texture;         // data/tex.tga on unit 0
+extern TextureImage environment_texture;  // data/env.tga on unit 1
+extern TextureImage font_texture;         // the console's font on unit 0
