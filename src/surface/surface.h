@@ -10,6 +10,10 @@
 
 struct Patch;
 
+// Fewest columns and rows a mesh may have: a control normal needs a
+// neighbour on each axis. Smaller sizes fail the load.
+constexpr int32_t MIN_MESH_SIZE = 2;
+
 struct ControlPoint {
     float x, y, z, w;  // w is 1.0 for every point read from the file
 };
