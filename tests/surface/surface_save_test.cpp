@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "surface/surface.h"
+#include "test_files.h"
+
+namespace {
+
+TEST(SurfaceFileSave, Layout) {
+    install_surfaces({{2, 2, {0, 0, 0, 1.234f, -0.004f, 2.5f, 0, 1, 0.0051f, -1.5f, 1, 12345.678f}}});
+    ScratchFolder folder;
+    const std::string path = folder.file("ripla.txt");
+    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    // Rounded as "%.2f" rounds the widened float; a small negative keeps its sign.
+    EXPECT_EQ(read_text(path),
+              "B-Spline Surface\n\n1\n\n2 2\n\n"
+              "0.00 0.00 0.00\n1.23 -0.00 2.50\n\n"
+              "0.00 1.00 0.01\n-1.50 1.00 12345.68\n\n");
+
+    release_surfaces();
+    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    EXPECT_EQ(read_text(path), "B-Spline Surface\n\n0\n\n");
+}
+
+// A saved set reloads to the same meshes, every coordinate rounded to two
+// decimals and every w 1; saving that again gives the same bytes.
+TEST(SurfaceFileSave, RoundTrip) {
+    std::vector<float> wavy(4 * 5 * 3);
+    for (size_t k = 0; k < wavy.size(); ++k) wavy[k] = (float)k * 0.3779f - 7.0f;
+    install_surfaces({{4, 5, wavy}, {2, 3, {0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 2, -3, 1, 2, 3}}});
+    surfaces[0].control_points[3].w = 0.25f;  // w is never written
+
+    ScratchFolder folder;
+    const std::string first = folder.file("first.txt");
+    const std::string second = folder.file("second.txt");
+    ASSERT_EQ(save_surface_file(first.c_str()), 1);
+    ASSERT_EQ(load_surface_file(first.c_str()), 1);
+    ASSERT_EQ(surface_count, 2);
+    EXPECT_EQ(surfaces[0].columns, 4);
+    EXPECT_EQ(surfaces[0].rows, 5);
+    EXPECT_EQ(surfaces[1].columns, 2);
+    EXPECT_EQ(surfaces[1].rows, 3);
+    for (int32_t k = 0; k < 20; ++k) {
+        const ControlPoint& p = surfaces[0].control_points[k];
+        char expected[64], got[64];
+        std::snprintf(expected, sizeof expected, "%.2f %.2f %.2f", wavy[3 * k], wavy[3 * k + 1],
+                      wavy[3 * k + 2]);
+        std::snprintf(got, sizeof got, "%.2f %.2f %.2f", p.x, p.y, p.z);
+        EXPECT_EQ(std::string(got), std::string(expected)) << "point " << k;
+        EXPECT_NEAR(p.x, wavy[3 * k], 0.005f);
+        EXPECT_EQ(p.w, 1.0f);
+    }
+    ASSERT_EQ(save_surface_file(second.c_str()), 1);
+    EXPECT_EQ(read_text(second), read_text(first));
+    release_surfaces();
+}
+
+const MeshSpec SMALL = {2, 2, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}};
+
+// Whatever goes wrong, the old file stays as it was and no scratch file is
+// left beside it.
+TEST(SurfaceFileSave, FailuresKeepTheOldFile) {
+    install_surfaces({SMALL});
+    ScratchFolder folder;
+
+    EXPECT_EQ(save_surface_file(folder.file("missing/ripla.txt").c_str()), 0);
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
+
+    // A folder in the target's place: written, then the rename fails.
+    ASSERT_EQ(mkdir(folder.file("taken").c_str(), 0755), 0);
+    EXPECT_EQ(save_surface_file(folder.file("taken").c_str()), 0);
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"taken"});
+
+    // A write that runs out of room half-way (file size limit).
+    const std::string path = folder.file("ripla.txt");
+    const std::string old_text = "B-Spline Surface\nthe user's meshes\n";
+    write_text(path, old_text);
+    std::vector<float> big(30 * 30 * 3, 1.0f);
+    install_surfaces({{30, 30, big}});
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = save_surface_file(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_text(path), old_text);
+    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"ripla.txt", "taken"}));
+    release_surfaces();
+}
+
+// A save replaces the file a link points to, keeping the link and the
+// file's permissions.
+TEST(SurfaceFileSave, KeepsLinkAndPermissions) {
+    install_surfaces({SMALL});
+    ScratchFolder folder;
+    const std::string real = folder.file("meshes.txt");
+    const std::string link = folder.file("ripla.txt");
+    write_text(real, "old");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("meshes.txt", link.c_str()), 0);
+
+    ASSERT_EQ(save_surface_file(link.c_str()), 1);
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_text(real).substr(0, 17), "B-Spline Surface\n");
+    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"meshes.txt", "ripla.txt"}));
+    release_surfaces();
+}
+
+}  // namespace
