@@ -134,6 +134,27 @@ TEST_F(Waves, CentreAndEnvelope) {
     }
 }
 
+// The phase turns once every 2.88 s; on a clock that has run for weeks the
+// field is the same as at the same point of a turn early on, bit for bit.
+TEST_F(Waves, PhaseKeepsItsPrecisionOnAnOldClock) {
+    const uint32_t early = 45000;
+    const uint32_t late = early + 2880u * 1300000u;  // about 43 days later
+    std::vector<float> heights[2];
+    int n = 0;
+    for (uint32_t now : {early, late}) {
+        install_surfaces({flat_mesh(10, 8)});
+        place_sources(now - 5000, 10000, 3.0f, 2.0f);
+        wave_sources[1].centre_column = 7.5f;
+        wave_sources[1].centre_row = 5.25f;
+        set_clock(now);
+        animate_waves();
+        for (int32_t k = 0; k < 80; ++k) heights[n].push_back(surfaces[0].control_points[k].z);
+        release_surfaces();
+        ++n;
+    }
+    EXPECT_EQ(heights[0], heights[1]);
+}
+
 // The reach is half the grid's diagonal: for 10 x 8, sqrt(5^2 + 4^2).
 // Points at that distance or beyond get nothing; x, y and w never change,
 // and only the first surface moves.
