@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/draw_surfaces.h"
 #include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/vector.h"
@@ -67,11 +68,6 @@ void update_frame_stats(uint32_t frame_start_ms) {
         frame_stats.frame_count = 0;
         frame_stats.elapsed_ms = 0;
     }
-}
-
-int32_t draw_surfaces() {
-    rastAlphaBlendFunction(4, 0, 0, 0);  // the drawn colour replaces the frame buffer's
-    return 0;
 }
 
 void draw_frame() {
