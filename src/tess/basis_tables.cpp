@@ -2,6 +2,15 @@
 
 Vector basis_table[EDGE_LENGTH];
 Vector basis_derivative_table[EDGE_LENGTH];
+float basis_columns[4][EDGE_LENGTH];
+float basis_derivative_columns[4][EDGE_LENGTH];
+
+static void store_columns(float (&columns)[4][EDGE_LENGTH], int32_t k, const Vector& b) {
+    columns[0][k] = b.x;
+    columns[1][k] = b.y;
+    columns[2][k] = b.z;
+    columns[3][k] = b.w;
+}
 
 constexpr float ONE_SIXTH = 0.1666667f;
 
@@ -35,8 +44,11 @@ void fill_basis_tables(int32_t n, int32_t bspline, int32_t with_derivatives) {
     float t = 0.0f;
     for (int32_t k = 0; k <= n; ++k) {
         basis_table[k] = bspline ? bspline_basis(t) : bezier_basis(t);
-        if (with_derivatives)
+        store_columns(basis_columns, k, basis_table[k]);
+        if (with_derivatives) {
             basis_derivative_table[k] = bspline ? bspline_derivative(t) : bezier_derivative(t);
+            store_columns(basis_derivative_columns, k, basis_derivative_table[k]);
+        }
         t += h;
     }
 }

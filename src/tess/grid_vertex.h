@@ -8,12 +8,11 @@
 #include "geom/vertex_batch.h"
 #include "tess/vertex_normal.h"
 
-// p in surface coordinates, n its normal (normalised here); sc and tc the
-// unit-0 texture coordinates before the division. Inside a vertex batch;
-// vertex stays where it is until the batch has moved on.
-inline void finish_grid_vertex(ScreenVertex& vertex, const Vector& p, Vector n, float sc,
+// p in surface coordinates, n its unit normal; sc and tc the unit-0 texture
+// coordinates before the division. Inside a vertex batch; vertex stays where
+// it is until the batch has moved on.
+inline void finish_grid_vertex(ScreenVertex& vertex, const Vector& p, const Vector& n, float sc,
                                float tc) {
-    vector_normalize_fast(n);
     transform_vertex(vertex, p);
     shade_vertex(vertex, n);
     vertex.s0 = sc * vertex.oow;

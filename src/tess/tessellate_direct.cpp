@@ -27,51 +27,86 @@ static void load_block(Matrix& x, Matrix& y, Matrix& z, const Point* mesh, int32
     }
 }
 
-static inline float dot4(const Vector& a, const Vector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+// One row of grid points (fixed u, every v) in structure-of-arrays form.
+struct GridRow {
+    float x[EDGE_LENGTH], y[EDGE_LENGTH], z[EDGE_LENGTH];
+    float nx[EDGE_LENGTH], ny[EDGE_LENGTH], nz[EDGE_LENGTH];
+};
+
+// out[k] = q . (w0[k], w1[k], w2[k], w3[k]) for k = 0..n: the row curve's
+// coefficients q against the weights at every step, summed in the order of a
+// dot product so the result is the same as one evaluated alone.
+static inline void weigh_row(float* out, const Vector& q, const float (&w)[4][EDGE_LENGTH],
+                             int32_t n) {
+    for (int32_t k = 0; k <= n; ++k)
+        out[k] = q.x * w[0][k] + q.y * w[1][k] + q.z * w[2][k] + q.w * w[3][k];
 }
 
-// The grid loops, with the normal source fixed at compile time so that the
-// inner loop has no branch for it.
+// Scales the normals of a row to unit length, as vector_normalize_fast does.
+static inline void normalize_row(GridRow& row, int32_t n) {
+    for (int32_t k = 0; k <= n; ++k) {
+        const float f = fast_inverse_sqrt((row.ny[k] * row.ny[k] + row.nz[k] * row.nz[k]) +
+                                          row.nx[k] * row.nx[k]);
+        row.nx[k] *= f;
+        row.ny[k] *= f;
+        row.nz[k] *= f;
+    }
+}
+
+// The grid, a row of constant u at a time: first the row's points and
+// normals for every v (loops over the basis columns, vectorised), then each
+// vertex's projection and lighting. The normal source is fixed at compile
+// time so that the loops have no branch for it.
 template <bool CONTROL_NORMALS>
 static void evaluate_grid(const Matrix (&block)[6], int32_t n, float s_start, float t_start,
                           float s_step, float t_step) {
-    const Matrix& x = block[0];
-    const Matrix& y = block[1];
-    const Matrix& z = block[2];
+    GridRow row;
     ScreenVertex* vertex = patch_grid;
     float sc = s_start;
     for (int32_t i = 0; i <= n; ++i) {
+        // Row curves at u: for each control row, the cubic's value.
         const Vector& bu = basis_table[i];
         Vector qx, qy, qz, mx, my, mz;
-        matrix_transform4(qx, x, bu);
-        matrix_transform4(qy, y, bu);
-        matrix_transform4(qz, z, bu);
+        matrix_transform4(qx, block[0], bu);
+        matrix_transform4(qy, block[1], bu);
+        matrix_transform4(qz, block[2], bu);
+        weigh_row(row.x, qx, basis_columns, n);
+        weigh_row(row.y, qy, basis_columns, n);
+        weigh_row(row.z, qz, basis_columns, n);
         if (CONTROL_NORMALS) {
             matrix_transform4(mx, block[3], bu);
             matrix_transform4(my, block[4], bu);
             matrix_transform4(mz, block[5], bu);
+            weigh_row(row.nx, mx, basis_columns, n);
+            weigh_row(row.ny, my, basis_columns, n);
+            weigh_row(row.nz, mz, basis_columns, n);
         } else {
-            // u-derivatives of the row curves.
+            // Pu from the u-derivatives of the row curves, Pv from the
+            // v-derivative weights; the normal is Pu x Pv.
             const Vector& du = basis_derivative_table[i];
-            matrix_transform4(mx, x, du);
-            matrix_transform4(my, y, du);
-            matrix_transform4(mz, z, du);
+            matrix_transform4(mx, block[0], du);
+            matrix_transform4(my, block[1], du);
+            matrix_transform4(mz, block[2], du);
+            float ux[EDGE_LENGTH], uy[EDGE_LENGTH], uz[EDGE_LENGTH];
+            float vx[EDGE_LENGTH], vy[EDGE_LENGTH], vz[EDGE_LENGTH];
+            weigh_row(ux, mx, basis_columns, n);
+            weigh_row(uy, my, basis_columns, n);
+            weigh_row(uz, mz, basis_columns, n);
+            weigh_row(vx, qx, basis_derivative_columns, n);
+            weigh_row(vy, qy, basis_derivative_columns, n);
+            weigh_row(vz, qz, basis_derivative_columns, n);
+            for (int32_t k = 0; k <= n; ++k) {
+                row.nx[k] = uy[k] * vz[k] - uz[k] * vy[k];
+                row.ny[k] = uz[k] * vx[k] - ux[k] * vz[k];
+                row.nz[k] = ux[k] * vy[k] - uy[k] * vx[k];
+            }
         }
+        normalize_row(row, n);
+
         float tc = t_start;
         for (int32_t j = 0; j <= n; ++j, ++vertex) {
-            const Vector& bv = basis_table[j];
-            const Vector p = {dot4(qx, bv), dot4(qy, bv), dot4(qz, bv), 1.0f};
-            Vector normal;
-            if (CONTROL_NORMALS) {
-                normal = {dot4(mx, bv), dot4(my, bv), dot4(mz, bv), 0.0f};
-            } else {
-                const Vector& dv = basis_derivative_table[j];
-                const Vector pv = {dot4(qx, dv), dot4(qy, dv), dot4(qz, dv), 0.0f};
-                const Vector pu = {dot4(mx, bv), dot4(my, bv), dot4(mz, bv), 0.0f};
-                normal.w = 0.0f;
-                vector_cross(normal, pu, pv);
-            }
+            const Vector p = {row.x[j], row.y[j], row.z[j], 1.0f};
+            const Vector normal = {row.nx[j], row.ny[j], row.nz[j], 0.0f};
             finish_grid_vertex(*vertex, p, normal, sc, tc);
             tc += t_step;
         }

@@ -55,9 +55,10 @@ int32_t tessellate_patch_forward(Patch& patch, float s_start, float t_start, flo
         float tc = t_start;
         for (int32_t j = 0; j <= n; ++j, ++vertex) {
             const Vector p = difference_value(column, 1.0f);
-            const Vector normal = difference_value(normal_column, 0.0f);
+            Vector normal = difference_value(normal_column, 0.0f);
             step_differences(column);
             step_differences(normal_column);
+            vector_normalize_fast(normal);
             finish_grid_vertex(*vertex, p, normal, sc, tc);
             tc += t_step;
         }
