@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/tess/bench_scene.h"
+#include "surface/surface.h"
 #include "tess/tessellate_direct.h"
 #include "tess/tessellate_forward.h"
 #include "tess/tessellate_surface.h"
@@ -51,6 +52,30 @@ void BM_SurfaceDynamicLod(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * vertices);
 }
 BENCHMARK(BM_SurfaceDynamicLod);
+
+// The shipped scene's tessellation for one frame from the start camera
+// (every surface, dynamic level of detail, specular, environment map), the
+// library's calls stubbed: what a frame costs before any pixel.
+void BM_ShippedSceneTessellation(benchmark::State& state) {
+    view_settings = ViewSettings{};
+    set_bench_view((int32_t)state.range(0), (int32_t)state.range(1));
+    view_settings.use_control_normals = 1;
+    view_settings.dynamic_lod = 1;
+    if (surface_count == 0 && !load_surface_file("data/ripla.txt")) {
+        state.SkipWithError("no data/ripla.txt (run from the repository root)");
+        return;
+    }
+    int32_t triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (int32_t s = 0; s < surface_count; ++s)
+            triangles += tessellate_surface(surfaces[s], 0, 0, 1024, 1024);
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["frames/s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShippedSceneTessellation)->Args({640, 480})->Args({1024, 768})->Args({1600, 1200});
 
 }  // namespace
 

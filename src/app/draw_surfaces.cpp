@@ -10,7 +10,7 @@ int32_t draw_surfaces() {
     if (!view_settings.waves_paused)
         animate_waves();
     rastAlphaBlendFunction(4, 0, 0, 0);  // the drawn colour replaces the frame buffer's
-    // Texture sources of units 0 and 1 are selected here.
+    // Texture sources: base texture on unit 0, environment map on unit 1 (select_surface_textures).
     int32_t drawn = 0;
     for (int32_t i = 0; i < surface_count; ++i)
         drawn += tessellate_surface(surfaces[i], 0.0f, 0.0f, SURFACE_TEXTURE_SPAN,
