@@ -54,7 +54,8 @@ void BM_PatchVerticesDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PatchVerticesDrawn)
     ->ArgsProduct({{DIRECT_CONTROL, DIRECT_POLY, FORWARD}, {6, 20}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // A light checker board on both units, standing in for the program's
 // textures, which this benchmark does not load.
@@ -83,7 +84,9 @@ void load_checker_texture(std::vector<uint16_t>& texels) {
 
 // Whole frames of the shipped scene from the start camera (draw_frame:
 // clear, waves, every surface, swap without waiting), dynamic level of
-// detail, specular, environment map and fog on. Arguments: width, height.
+// detail, specular, environment map and fog on. Arguments: width, height,
+// and 1 to draw the pixels or 0 to clip everything to one pixel (the frame
+// without its pixels: tessellation, submission and binning, clear and swap).
 void BM_ShippedSceneFrame(benchmark::State& state) {
     const int32_t width = (int32_t)state.range(0);
     const int32_t height = (int32_t)state.range(1);
@@ -110,6 +113,8 @@ void BM_ShippedSceneFrame(benchmark::State& state) {
     vs.screen_height = (float)height;
     set_viewport(vs.near_plane, 0, (float)width, 0, (float)height, 1, 65535);
     set_render_state();
+    if (state.range(2) == 0)
+        rastClipWindow(0, 0, 1, 1);
     input_state.cursor = {width / 2, height / 2};
     for (int32_t k = 0; k < 5; ++k) draw_frame();
     for (auto _ : state) draw_frame();
@@ -120,9 +125,10 @@ void BM_ShippedSceneFrame(benchmark::State& state) {
     device_shutdown();
 }
 BENCHMARK(BM_ShippedSceneFrame)
-    ->Args({640, 480})
-    ->Args({1024, 768})
-    ->Args({1600, 1200})
+    ->Args({640, 480, 1})
+    ->Args({1024, 768, 1})
+    ->Args({1600, 1200, 1})
+    ->Args({1024, 768, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
