@@ -12,8 +12,8 @@
 #include "tess/patch_grid.h"
 #include "tess/patch_mesh.h"
 
-// One coordinate of the patch's 4 x 4 block: element (r, c) from block row r,
-// column c.
+// The patch's 4 x 4 block, one matrix per coordinate: element (r, c) from
+// block row r, column c.
 template <typename Point>
 static void load_block(Matrix& x, Matrix& y, Matrix& z, const Point* mesh, int32_t stride,
                        int32_t first_row, int32_t first_column) {
