@@ -43,7 +43,7 @@ int32_t fill_gap_polygon(int32_t count, const ScreenVertex* const* list) {
 // down to second[1]: both of second's ends coincide with first's.
 static int32_t fill_crack(const ScreenVertex* first, int32_t first_n, const ScreenVertex* second,
                           int32_t second_n) {
-    const ScreenVertex* list[GAP_POLYGON_MAX + 1];
+    const ScreenVertex* list[GAP_POLYGON_MAX + 1];  // + 1: room even for equal sides
     int32_t count = 0;
     for (int32_t k = 0; k <= first_n; ++k)
         list[count++] = &first[k];

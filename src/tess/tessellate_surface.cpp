@@ -88,6 +88,24 @@ static bool outside_plane(const Vector& plane, const Vector (&corners)[4]) {
            vector_dot(plane, corners[2]) < 0.0f && vector_dot(plane, corners[3]) < 0.0f;
 }
 
+// All four corners (relative to the eye) behind one of the planes, tried in
+// order; a dot product of zero counts as inside.
+static bool culled(const Vector (&planes)[4], const Vector (&corners)[4]) {
+    return outside_plane(planes[0], corners) || outside_plane(planes[1], corners) ||
+           outside_plane(planes[2], corners) || outside_plane(planes[3], corners);
+}
+
+// Squared distance from the eye to the average of the four corners.
+static float squared_distance_to_centre(const ControlPoint* const (&corner)[4], const Vector& eye) {
+    auto average = [&](float ControlPoint::*f) {
+        return (corner[0]->*f + corner[1]->*f + corner[2]->*f + corner[3]->*f) * 0.25f;
+    };
+    const float dx = average(&ControlPoint::x) - eye.x;
+    const float dy = average(&ControlPoint::y) - eye.y;
+    const float dz = average(&ControlPoint::z) - eye.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max) {
     const ViewSettings& vs = view_settings;
     set_surface_combine();
@@ -128,21 +146,12 @@ int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_m
                 for (int32_t c = 0; c < 4; ++c)
                     to_corner[c] = {corner[c]->x - eye.x, corner[c]->y - eye.y,
                                     corner[c]->z - eye.z, 0.0f};
-                if (outside_plane(planes[0], to_corner) || outside_plane(planes[1], to_corner) ||
-                    outside_plane(planes[2], to_corner) || outside_plane(planes[3], to_corner)) {
+                if (culled(planes, to_corner)) {
                     s_start += s_step;
                     continue;
                 }
-
-                float squared_distance = 0.0f;
-                if (vs.dynamic_lod) {
-                    const float cx = (corner[0]->x + corner[1]->x + corner[2]->x + corner[3]->x) * 0.25f;
-                    const float cy = (corner[0]->y + corner[1]->y + corner[2]->y + corner[3]->y) * 0.25f;
-                    const float cz = (corner[0]->z + corner[1]->z + corner[2]->z + corner[3]->z) * 0.25f;
-                    const float dx = cx - eye.x, dy = cy - eye.y, dz = cz - eye.z;
-                    squared_distance = dx * dx + dy * dy + dz * dz;
-                }
-                patch->subdivisions = patch_subdivisions(squared_distance);
+                patch->subdivisions = patch_subdivisions(
+                    vs.dynamic_lod ? squared_distance_to_centre(corner, eye) : 0.0f);
 
                 const float s_end = s_start + s_step;
                 const float t_end = t_start + t_step;

@@ -41,8 +41,8 @@ uint32_t os_time_ms() { return fake_time_ms; }
 
 void rastTexCombine(int32_t unit, int32_t rgb_function, int32_t rgb_factor, int32_t alpha_function,
                     int32_t alpha_factor, int32_t rgb_invert, int32_t alpha_invert) {
-    record("rastTexCombine",
-           {unit, rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert, alpha_invert});
+    record("rastTexCombine", {unit, rgb_function, rgb_factor, alpha_function, alpha_factor,
+                              rgb_invert, alpha_invert});
 }
 void rastColorCombine(int32_t function, int32_t factor, int32_t local, int32_t other,
                       int32_t invert) {

@@ -30,7 +30,8 @@ TEST_F(TessFrame, GapPolygonsZigZagFromBothEnds) {
         {3, {{0, 1, 2}}},
         {4, {{2, 1, 3}, {0, 1, 3}}},
         {5, {{0, 1, 4}, {1, 4, 2}, {4, 2, 3}}},
-        {10, {{5, 4, 6}, {0, 1, 9}, {1, 9, 2}, {9, 2, 8}, {2, 8, 3}, {8, 3, 7}, {3, 7, 4}, {7, 4, 6}}},
+        {10,
+         {{5, 4, 6}, {0, 1, 9}, {1, 9, 2}, {9, 2, 8}, {2, 8, 3}, {8, 3, 7}, {3, 7, 4}, {7, 4, 6}}},
     };
     ScreenVertex vertices[GAP_POLYGON_MAX];
     const ScreenVertex* list[GAP_POLYGON_MAX];
@@ -106,7 +107,8 @@ TEST_F(TessFrame, CracksAreFilledFromBothSidesWhenSubdivisionsDiffer) {
         if (c.mode == 2) {
             ASSERT_EQ(constant.size(), 1u);
             EXPECT_EQ(constant[0].args[0], 0xff00ff00);
-            EXPECT_EQ(calls_named("rastColorCombine")[0].args, (std::vector<int64_t>{1, 0, 1, 2, 0}));
+            EXPECT_EQ(calls_named("rastColorCombine")[0].args,
+                      (std::vector<int64_t>{1, 0, 1, 2, 0}));
         } else {
             EXPECT_TRUE(constant.empty());
         }

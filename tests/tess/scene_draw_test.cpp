@@ -193,7 +193,9 @@ TEST_F(SceneDraw, FramesAllocateNothing) {
         }
         count = allocation_count - before;
     }
-    EXPECT_EQ(allocations[5], 0) << allocations[0] << " " << allocations[1] << " " << allocations[2] << " " << allocations[3] << " " << allocations[4];
+    EXPECT_EQ(allocations[5], 0) << "earlier flights: " << allocations[0] << " " << allocations[1]
+                                 << " " << allocations[2] << " " << allocations[3] << " "
+                                 << allocations[4];
 }
 
 }  // namespace

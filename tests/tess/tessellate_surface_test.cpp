@@ -203,7 +203,8 @@ TEST_F(TessFrame, ControlPointsAreRedCrossesAndThePickedOneBlinks) {
         const std::vector<RastCall> colours = calls_named("rastConstantColorValue");
         ASSERT_EQ(colours.size(), 9u);
         for (int32_t k = 0; k < 9; ++k)
-            EXPECT_EQ(colours[k].args[0], k == c.selected ? c.selected_colour : CONTROL_POINT_COLOR);
+            EXPECT_EQ(colours[k].args[0],
+                      k == c.selected ? c.selected_colour : CONTROL_POINT_COLOR);
         const std::vector<RastCall> lines = calls_named("rastDrawLine");
         ASSERT_EQ(lines.size(), 18u);
         // Diagonal arms of half-size 500 oow: (x + k, y + k) to (x - k, y - k) first.
