@@ -2,10 +2,10 @@
 
 Vector basis_table[EDGE_LENGTH];
 Vector basis_derivative_table[EDGE_LENGTH];
-float basis_columns[4][EDGE_LENGTH];
-float basis_derivative_columns[4][EDGE_LENGTH];
+float basis_columns[4][BASIS_COLUMN_LENGTH];
+float basis_derivative_columns[4][BASIS_COLUMN_LENGTH];
 
-static void store_columns(float (&columns)[4][EDGE_LENGTH], int32_t k, const Vector& b) {
+static void store_columns(float (&columns)[4][BASIS_COLUMN_LENGTH], int32_t k, const Vector& b) {
     columns[0][k] = b.x;
     columns[1][k] = b.y;
     columns[2][k] = b.z;

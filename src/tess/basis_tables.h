@@ -12,9 +12,12 @@ extern Vector basis_derivative_table[EDGE_LENGTH];  // B0'..B3'; only for poly n
 
 // The same weights by function: basis_columns[f][k] is Bf at t_k (and
 // likewise for the derivatives), so that a whole row of grid points is a
-// loop over k that the compiler turns into vector arithmetic.
-extern float basis_columns[4][EDGE_LENGTH];
-extern float basis_derivative_columns[4][EDGE_LENGTH];
+// loop over k that the compiler turns into vector arithmetic. Rows are padded
+// to whole groups of four; entries past n hold finite leftovers.
+constexpr int32_t BASIS_GROUP = 4;
+constexpr int32_t BASIS_COLUMN_LENGTH = (EDGE_LENGTH + BASIS_GROUP - 1) / BASIS_GROUP * BASIS_GROUP;
+extern float basis_columns[4][BASIS_COLUMN_LENGTH];
+extern float basis_derivative_columns[4][BASIS_COLUMN_LENGTH];
 
 // Entries 0..n of basis_table, and of basis_derivative_table when
 // with_derivatives is set, for the uniform cubic B-spline (bspline set) or the

@@ -29,28 +29,31 @@ static void load_block(Matrix& x, Matrix& y, Matrix& z, const Point* mesh, int32
 
 // One row of grid points (fixed u, every v) in structure-of-arrays form.
 struct GridRow {
-    float x[EDGE_LENGTH], y[EDGE_LENGTH], z[EDGE_LENGTH];
-    float nx[EDGE_LENGTH], ny[EDGE_LENGTH], nz[EDGE_LENGTH];
+    float x[BASIS_COLUMN_LENGTH], y[BASIS_COLUMN_LENGTH], z[BASIS_COLUMN_LENGTH];
+    float nx[BASIS_COLUMN_LENGTH], ny[BASIS_COLUMN_LENGTH], nz[BASIS_COLUMN_LENGTH];
 };
 
-// out[k] = q . (w0[k], w1[k], w2[k], w3[k]) for k = 0..n: the row curve's
+// out[k] = q . (w0[k], w1[k], w2[k], w3[k]) for k = 0..n, in whole groups of
+// four (the padding is computed and never used): the row curve's
 // coefficients q against the weights at every step, summed in the order of a
 // dot product so the result is the same as one evaluated alone.
-static inline void weigh_row(float* out, const Vector& q, const float (&w)[4][EDGE_LENGTH],
-                             int32_t n) {
-    for (int32_t k = 0; k <= n; ++k)
-        out[k] = q.x * w[0][k] + q.y * w[1][k] + q.z * w[2][k] + q.w * w[3][k];
+static inline void weigh_row(float* out, const Vector& q,
+                             const float (&w)[4][BASIS_COLUMN_LENGTH], int32_t n) {
+    for (int32_t k0 = 0; k0 <= n; k0 += BASIS_GROUP)
+        for (int32_t k = k0; k < k0 + BASIS_GROUP; ++k)
+            out[k] = q.x * w[0][k] + q.y * w[1][k] + q.z * w[2][k] + q.w * w[3][k];
 }
 
 // Scales the normals of a row to unit length, as vector_normalize_fast does.
 static inline void normalize_row(GridRow& row, int32_t n) {
-    for (int32_t k = 0; k <= n; ++k) {
-        const float f = fast_inverse_sqrt((row.ny[k] * row.ny[k] + row.nz[k] * row.nz[k]) +
-                                          row.nx[k] * row.nx[k]);
-        row.nx[k] *= f;
-        row.ny[k] *= f;
-        row.nz[k] *= f;
-    }
+    for (int32_t k0 = 0; k0 <= n; k0 += BASIS_GROUP)
+        for (int32_t k = k0; k < k0 + BASIS_GROUP; ++k) {
+            const float f = fast_inverse_sqrt((row.ny[k] * row.ny[k] + row.nz[k] * row.nz[k]) +
+                                              row.nx[k] * row.nx[k]);
+            row.nx[k] *= f;
+            row.ny[k] *= f;
+            row.nz[k] *= f;
+        }
 }
 
 // The grid, a row of constant u at a time: first the row's points and
@@ -87,19 +90,20 @@ static void evaluate_grid(const Matrix (&block)[6], int32_t n, float s_start, fl
             matrix_transform4(mx, block[0], du);
             matrix_transform4(my, block[1], du);
             matrix_transform4(mz, block[2], du);
-            float ux[EDGE_LENGTH], uy[EDGE_LENGTH], uz[EDGE_LENGTH];
-            float vx[EDGE_LENGTH], vy[EDGE_LENGTH], vz[EDGE_LENGTH];
+            float ux[BASIS_COLUMN_LENGTH], uy[BASIS_COLUMN_LENGTH], uz[BASIS_COLUMN_LENGTH];
+            float vx[BASIS_COLUMN_LENGTH], vy[BASIS_COLUMN_LENGTH], vz[BASIS_COLUMN_LENGTH];
             weigh_row(ux, mx, basis_columns, n);
             weigh_row(uy, my, basis_columns, n);
             weigh_row(uz, mz, basis_columns, n);
             weigh_row(vx, qx, basis_derivative_columns, n);
             weigh_row(vy, qy, basis_derivative_columns, n);
             weigh_row(vz, qz, basis_derivative_columns, n);
-            for (int32_t k = 0; k <= n; ++k) {
-                row.nx[k] = uy[k] * vz[k] - uz[k] * vy[k];
-                row.ny[k] = uz[k] * vx[k] - ux[k] * vz[k];
-                row.nz[k] = ux[k] * vy[k] - uy[k] * vx[k];
-            }
+            for (int32_t k0 = 0; k0 <= n; k0 += BASIS_GROUP)
+                for (int32_t k = k0; k < k0 + BASIS_GROUP; ++k) {
+                    row.nx[k] = uy[k] * vz[k] - uz[k] * vy[k];
+                    row.ny[k] = uz[k] * vx[k] - ux[k] * vz[k];
+                    row.nz[k] = ux[k] * vy[k] - uy[k] * vx[k];
+                }
         }
         normalize_row(row, n);
 
