@@ -22,11 +22,25 @@
 #include "surface/surface.h"
 
 // Counts the process's allocations (glibc: the program's malloc stands in
-// for the C library's, and operator new comes through it).
+// for the C library's, and operator new comes through it). Not under the
+// address or thread sanitizer, whose own allocator must see every block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef COUNT_ALLOCATIONS
+#define COUNT_ALLOCATIONS 1
+#endif
+
+static volatile long allocation_count;
+#if COUNT_ALLOCATIONS
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
-static volatile long allocation_count;
 extern "C" void* malloc(size_t n) {
     allocation_count = allocation_count + 1;
     return __libc_malloc(n);
@@ -39,6 +53,7 @@ extern "C" void* realloc(void* p, size_t n) {
     allocation_count = allocation_count + 1;
     return __libc_realloc(p, n);
 }
+#endif
 
 namespace {
 
@@ -177,6 +192,8 @@ TEST_F(SceneDraw, TheShippedSceneFillsMuchOfTheStartView) {
 }
 
 TEST_F(SceneDraw, FramesAllocateNothing) {
+    if (!COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under this sanitizer";
     view_settings.show_control_points = 1;
     view_settings.specular = 1;
     view_settings.environment_map = 1;
