@@ -1,0 +1,156 @@
+#!/bin/sh
+# Drives a program in a real X server with real input events (XTEST through
+# xdotool), as a user would: keys, held arrows, a drag, a click, a capture run,
+# the resolution toggle twice and Escape. Waits on what can be observed (files,
+# window size, pixels), never on fixed sleeps alone.
+# Usage: x_session_test.sh PROGRAM SOURCE_ROOT
+set -u
+program=$1
+root=$2
+TIMEOUT=${X_TEST_TIMEOUT:-60}
+
+for tool in Xvfb xdotool import compare convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err" | tail -20
+    exit 1
+}
+
+# Repeats a command every 0.2 s until it succeeds or TIMEOUT seconds pass.
+wait_for() {
+    what=$1
+    shift
+    deadline=$(($(date +%s) + TIMEOUT))
+    while ! "$@" >/dev/null 2>&1; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "timed out waiting for $what"
+        [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null && fail "the program ended while waiting for $what"
+        sleep 0.2
+    done
+}
+
+# The display number comes back on a pipe once the server is ready.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for "the X server" test -s "$work/display"
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+
+# A private working directory with the shipped data, so nothing here touches the repository.
+cp -r "$root/data" "$work/data"
+cd "$work" || exit 1
+RIPLA_PLATFORM=sdl "$program" -res 1024x768 -screencapture 2 >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+
+window=
+find_window() { window=$(xdotool search --onlyvisible --name '^Ripla$' | head -n 1) && [ -n "$window" ]; }
+wait_for "the window" find_window
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+
+window_size_is() {
+    xdotool getwindowgeometry "$window" | grep -q "Geometry: $1"
+}
+wait_for "a 1024x768 window" window_size_is 1024x768
+
+# Screenshot of the window, cropped to the part below the console's top text rows.
+shot() { import -silent -window "$window" "$1"; }
+scene_part() { convert "$1" -crop 1024x600+0+168 +repage "$2"; }
+pixels_differing() {
+    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+}
+not_black() {
+    mean=$(convert "$1" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
+    [ "$mean" -gt 5 ]
+}
+
+press() { xdotool key --delay 50 "$@"; }
+
+wait_for "a first frame" shot "$work/first.png"
+not_black "$work/first.png" || fail "the window shows a black image"
+
+press F1
+press w
+xdotool keydown Left
+sleep 1
+xdotool keyup Left
+press w
+press F1
+press p  # waves paused: only the spin moves the image now
+
+# A left-button drag sets the lighting spinning: the image keeps changing.
+xdotool mousemove --window "$window" 300 300 mousedown 1
+xdotool mousemove --window "$window" 420 360
+sleep 0.3
+xdotool mouseup 1
+shot "$work/spin_a.png"
+sleep 1
+shot "$work/spin_b.png"
+scene_part "$work/spin_a.png" "$work/a.png"
+scene_part "$work/spin_b.png" "$work/b.png"
+[ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 100 ] || fail "the lighting does not spin after a drag"
+
+# Control points shown, a click picks one (nothing to observe from outside but that the
+# program goes on), then hidden again.
+press d
+xdotool mousemove --window "$window" 512 300 click 1
+press d
+
+# A click without movement stops the spin: the image stands still.
+xdotool mousemove --window "$window" 512 384
+sleep 0.3
+xdotool click 1
+sleep 0.5
+shot "$work/still_a.png"
+sleep 0.5
+shot "$work/still_b.png"
+scene_part "$work/still_a.png" "$work/a.png"
+scene_part "$work/still_b.png" "$work/b.png"
+[ "$(pixels_differing "$work/a.png" "$work/b.png")" -lt 200 ] || fail "the image still moves after a click"
+
+# Enter starts a capture run of two frames; the capture matches the window where no text is.
+press Return
+wait_for "two capture files" test -s "$work/scrn1.tga"
+[ -s "$work/scrn0.tga" ] || fail "scrn0.tga is missing"
+sleep 0.5
+shot "$work/window.png"
+convert "$work/scrn1.tga" "$work/capture.png" || fail "scrn1.tga is not a readable TGA"
+scene_part "$work/capture.png" "$work/a.png"
+scene_part "$work/window.png" "$work/b.png"
+not_black "$work/a.png" || fail "the capture is black"
+differing=$(pixels_differing "$work/a.png" "$work/b.png")
+[ "$differing" -lt 3000 ] || fail "the capture differs from the window in $differing pixels"
+
+# M twice: the window follows the display to 640 x 480 and back.
+press m
+wait_for "a 640x480 window" window_size_is 640x480
+press m
+wait_for "a 1024x768 window again" window_size_is 1024x768
+
+press Escape
+deadline=$(($(date +%s) + TIMEOUT))
+while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the program did not end after Escape"
+    sleep 0.2
+done
+wait "$program_pid"
+status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+echo "PASS"
