@@ -2,6 +2,7 @@
 // of 8-bit alpha, 14 glyphs per row.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int32_t FONT_GLYPH_COUNT = 56;
@@ -17,4 +18,4 @@ constexpr int32_t FONT_BITMAP_SIZE = FONT_TEXTURE_WIDTH * FONT_TEXTURE_HEIGHT;
 extern const char FONT_CHARACTERS[FONT_GLYPH_COUNT + 1];
 
 // 128 x 64 texels, row 0 first, each 0x00 (transparent) or 0xFF (opaque).
-extern const uint8_t FONT_BITMAP[FONT_BITMAP_SIZE];
+extern const std::array<uint8_t, FONT_BITMAP_SIZE> FONT_BITMAP;
