@@ -6,6 +6,7 @@
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/options.h"
+#include "app/surface_init.h"
 #include "app/view_settings.h"
 #include "device/app_window.h"
 #include "device/device_info.h"
@@ -128,8 +129,17 @@ int32_t app_main(int argc, char** argv) {
     spin_reset(&light_spin);
     input_state.active_spin = &object_spin;
 
+    if (!init_surface()) {
+        close_display();
+        device_shutdown();
+        os_destroy_window(vs.window);
+        show_error("couldn't initialize surface");
+        return EXIT_START_UP_FAILED;
+    }
+
     const int32_t exit_code = run_message_loop();
 
+    free_surface();
     device_shutdown();
     return exit_code;
 }
