@@ -7,6 +7,7 @@
 #include "app/frame_text.h"
 #include "app/input.h"
 #include "app/options.h"
+#include "app/surface_init.h"
 #include "app/view_settings.h"
 #include "capture/screen_capture.h"
 #include "console/console.h"
@@ -143,9 +144,18 @@ int32_t app_main(int argc, char** argv) {
     spin_reset(&light_spin);
     input_state.active_spin = &object_spin;
 
+    if (!init_surface()) {
+        close_display();
+        device_shutdown();
+        os_destroy_window(vs.window);
+        show_error("couldn't initialize surface");
+        return EXIT_START_UP_FAILED;
+    }
+
     const int32_t exit_code = run_message_loop();
 
     if (vs.capture_count != 0) release_screen_capture();
+    free_surface();
     console_close();
     device_shutdown();
     return exit_code;
