@@ -7,7 +7,7 @@
 #include "platform/rast/rast.h"
 #include "surface/surface.h"
 
-const char* const SURFACE_FILE_PATH = "data/ripla.txt";
+static const char SURFACE_FILE_PATH[] = "data/ripla.txt";
 
 // rastFogMode codes.
 constexpr int32_t FOG_OFF = 0;

@@ -24,8 +24,5 @@ constexpr float CLIP_DISTANCE_STEP = 100.0f;
 constexpr float MOVE_SPEED_MIN = 0.001f;
 constexpr float MOVE_SPEED_MAX = 1000.0f;
 
-// The surface file that L reads and S writes.
-extern const char* const SURFACE_FILE_PATH;
-
 void handle_key_down(OsWindow* window, uintptr_t key);
 void handle_key_up(uintptr_t key);

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
+#include "app/frame_text.h"
+#include "app/surface_init.h"
 #include "app/view_settings.h"
+#include "capture/screen_capture.h"
+#include "console/console.h"
 #include "device/display_open.h"
 #include "device/render_state.h"
 #include "geom/viewport.h"
@@ -36,7 +40,12 @@ void toggle_resolution() {
     const OsRect screen{0, 0, (int32_t)vs.screen_width, (int32_t)vs.screen_height};
     os_clip_cursor(&screen);
 
-    // TODO capture buffers for the new size
+    if (vs.capture_count != 0 &&
+        !setup_screen_capture(0, 0, (uint16_t)vs.screen_width, (uint16_t)vs.screen_height)) {
+        close_display();
+        rastShutdown();
+        fail("couldn't setup screen capture rect");
+    }
 
     close_display();
     if (!open_display(vs.current_resolution_code)) {
@@ -46,6 +55,7 @@ void toggle_resolution() {
     set_viewport(vs.near_plane, 0.0f, vs.screen_width, 0.0f, vs.screen_height, 1.0f, 65535.0f);
     set_render_state();
     if (!vs.fog) rastFogMode(0);
-
-    // TODO console_open, refresh_textures
+    console_open(0.0f, 0.0f, 1.0f, 1.0f, vs.screen_width, vs.screen_height, CONSOLE_COLUMNS,
+                 CONSOLE_ROWS, STATISTICS_COLOUR);
+    refresh_textures();
 }

@@ -78,6 +78,38 @@ TEST_F(ProgramInput, SThenLKeepsTheMeshesRoundedToTwoDecimals) {
     EXPECT_EQ(read_text("data/ripla.txt"), expected);
 }
 
+// Width and height from a capture file's header, and its size.
+struct CaptureSize {
+    int width, height;
+    size_t bytes;
+};
+
+CaptureSize capture_size(const std::string& path) {
+    const std::string file = read_text(path);
+    if (file.size() < 18) return {0, 0, file.size()};
+    auto byte = [&](size_t i) { return (int)(unsigned char)file[i]; };
+    return {byte(12) | byte(13) << 8, byte(14) | byte(15) << 8, file.size()};
+}
+
+TEST_F(ProgramInput, MTwiceReturnsToTheStartUpSizeWithTheCaptureBuffersRenewed) {
+    const ProgramRun run_result = run(
+        "frames 2\nkey Enter\nframes 2\n"
+        "key M\nframes 1\nkey Enter\nframes 2\n"
+        "key M\nframes 1\nkey Enter\nframes 2\nkey Escape\n",
+        {"-screencapture", "1"});
+    EXPECT_EQ(run_result.exit_status, 0);
+    EXPECT_EQ(run_result.error, "");
+    const CaptureSize expected[] = {{1024, 768, 0}, {640, 480, 0}, {1024, 768, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CaptureSize size = capture_size("scrn" + std::to_string(i) + ".tga");
+        EXPECT_EQ(size.width, expected[i].width);
+        EXPECT_EQ(size.height, expected[i].height);
+        EXPECT_EQ(size.bytes, 18u + 3u * expected[i].width * expected[i].height);
+    }
+    EXPECT_EQ(read_text("scrn3.tga"), "<missing>");
+}
+
 TEST_F(ProgramInput, ADisplayThatDoesNotReopenEndsTheProgram) {
     const ProgramRun run_result =
         run("frames 2\nkey M\nframes 2\nkey Escape\n", {"-res", "800x600"}, {"RIPLA_BOARD=refuse=7"});

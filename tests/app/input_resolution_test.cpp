@@ -1,6 +1,11 @@
 // The M key against the library: the display reopens at the other size with
 // the settings and the fog kept.
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include "app/input_fixture.h"
+#include "app/resolution_toggle.h"
 #include "app/key_commands.h"
 #include "device/display_open.h"
 #include "device/render_state.h"
@@ -93,6 +98,30 @@ TEST_F(ResolutionTest, AStartUpResolutionOf640x480ReopensAtTheSameSize) {
         EXPECT_EQ(vs.current_resolution_code, 7);
         expect_display(640, 480);
     }
+}
+
+// Address space for about half a megabyte more than the process holds.
+static void limit_address_space() {
+    unsigned long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t bytes = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (512u << 10);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST_F(ResolutionTest, CaptureBuffersThatCannotBeRenewedEndTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    view_settings.capture_count = 1;
+    EXPECT_EXIT(
+        {
+            limit_address_space();
+            key_down(KEY_CODE_M);
+        },
+        ::testing::ExitedWithCode(EXIT_RESOLUTION_TOGGLE_FAILED & 0xFF),
+        "Ripla \\[error\\]: couldn't setup screen capture rect");
 }
 
 }  // namespace
