@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ProgramInput, EveryCommandRunsAndEscapeEndsWithZero) {
+TEST_F(ProgramInput, EveryCommandRunsToACleanEnd) {
     const char* script =
         "frames 2\n"
         "key B\nkey F\nkey C\nkey D\nkey E\nkey G\nkey H\nkey I\nkey N\nkey P\nkey T\n"
@@ -48,6 +48,14 @@ TEST_F(ProgramInput, EveryCommandRunsAndEscapeEndsWithZero) {
         "key S\nframes 2\nkey L\nframes 2\nkey Enter\nframes 2\n"
         "key Escape\n";
     const ProgramRun run_result = run(script);
+    EXPECT_EQ(run_result.exit_status, 0);
+    EXPECT_EQ(run_result.error, "");
+}
+
+TEST_F(ProgramInput, EscapeEndsTheProgramWithZero) {
+    // Were the program still running, the M after it would fail on this board.
+    const ProgramRun run_result =
+        run("frames 2\nkey Escape\nframes 5\nkey M\nframes 5\n", {}, {"RIPLA_BOARD=refuse=7"});
     EXPECT_EQ(run_result.exit_status, 0);
     EXPECT_EQ(run_result.error, "");
 }
