@@ -31,6 +31,10 @@ OsPoint clamp_to_clip(OsPoint p) {
 
 void cursor_reset() { cursor = Cursor{}; }
 
+void cursor_start_at_centre(int32_t width, int32_t height) {
+    cursor.position = {width / 2, height / 2};
+}
+
 const OsRect* cursor_clip_rect() { return cursor.clipped ? &cursor.clip : nullptr; }
 
 int cursor_show_count() { return cursor.show_count; }
