@@ -22,7 +22,7 @@ program_pid=
 cleanup() {
     [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
+    if [ -n "${X_TEST_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -75,15 +75,16 @@ scene_part() { convert "$1" -crop 1024x600+0+168 +repage "$2"; }
 pixels_differing() {
     compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
 }
+# At least 2% of the pixels are lit.
 not_black() {
-    mean=$(convert "$1" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
-    [ "$mean" -gt 5 ]
+    lit=$(convert "$1" -colorspace Gray -threshold 6% -format '%[fx:int(mean*1000)]' info:)
+    [ "$lit" -gt 20 ]
 }
 
 press() { xdotool key --delay 50 "$@"; }
 
-wait_for "a first frame" shot "$work/first.png"
-not_black "$work/first.png" || fail "the window shows a black image"
+lit_window() { shot "$work/first.png" && not_black "$work/first.png"; }
+wait_for "the scene in the window (not a black image)" lit_window
 
 press F1
 press w
@@ -94,9 +95,11 @@ press w
 press F1
 press p  # waves paused: only the spin moves the image now
 
-# A left-button drag sets the lighting spinning: the image keeps changing.
-xdotool mousemove --window "$window" 300 300 mousedown 1
-xdotool mousemove --window "$window" 420 360
+# A left-button drag sets the lighting spinning: the image keeps changing. Every
+# frame turns the view by the pointer's distance from the centre, so all mouse
+# work stays near it to keep the scene in view.
+xdotool mousemove --window "$window" 512 384 mousedown 1
+xdotool mousemove --window "$window" 560 400
 sleep 0.3
 xdotool mouseup 1
 shot "$work/spin_a.png"
@@ -109,7 +112,7 @@ scene_part "$work/spin_b.png" "$work/b.png"
 # Control points shown, a click picks one (nothing to observe from outside but that the
 # program goes on), then hidden again.
 press d
-xdotool mousemove --window "$window" 512 300 click 1
+xdotool mousemove --window "$window" 512 420 click 1
 press d
 
 # A click without movement stops the spin: the image stands still.
@@ -130,7 +133,7 @@ wait_for "two capture files" test -s "$work/scrn1.tga"
 [ -s "$work/scrn0.tga" ] || fail "scrn0.tga is missing"
 sleep 0.5
 shot "$work/window.png"
-convert "$work/scrn1.tga" "$work/capture.png" || fail "scrn1.tga is not a readable TGA"
+convert "$work/scrn1.tga" -auto-orient "$work/capture.png" || fail "scrn1.tga is not a readable TGA"
 scene_part "$work/capture.png" "$work/a.png"
 scene_part "$work/window.png" "$work/b.png"
 not_black "$work/a.png" || fail "the capture is black"
