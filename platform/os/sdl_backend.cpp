@@ -222,6 +222,8 @@ void post_mouse(uint32_t message, Uint32 window_id, int x, int y, Uint32 buttons
                nullptr);
 }
 
+void sdl_warp_cursor(int32_t x, int32_t y);
+
 void sdl_pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -239,8 +241,7 @@ void sdl_pump_events() {
             // Back in focus, the pointer returns to where the program left it, so
             // the first frame does not turn the view by the way it came in.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && sdl.warped) {
-                if (SdlWindow* native = native_of(window))
-                    SDL_WarpMouseInWindow(native->window, sdl.window_x, sdl.window_y);
+                sdl_warp_cursor(sdl.image.x, sdl.image.y);
             }
             break;
         }
@@ -370,7 +371,12 @@ void sdl_warp_cursor(int32_t x, int32_t y) {
     sdl.image = {x, y};
     window_from_image(&sdl.window_x, &sdl.window_y, native->window, sdl.image);
     sdl.warped = true;
-    if (has_focus(native)) SDL_WarpMouseInWindow(native->window, sdl.window_x, sdl.window_y);
+    if (!has_focus(native)) return;
+    // SDL does not warp a pointer held by X pointer barriers, which is how it
+    // confines; lift the confinement around the warp.
+    SDL_SetWindowMouseRect(native->window, nullptr);
+    SDL_WarpMouseInWindow(native->window, sdl.window_x, sdl.window_y);
+    apply_confinement(cursor_clip_rect());
 }
 
 void sdl_set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

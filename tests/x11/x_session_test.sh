@@ -3,13 +3,14 @@
 # xdotool), as a user would: keys, held arrows, a drag, a click, a capture run,
 # the resolution toggle twice and Escape. Waits on what can be observed (files,
 # window size, pixels), never on fixed sleeps alone.
-# Usage: x_session_test.sh PROGRAM SOURCE_ROOT
+# Usage: x_session_test.sh PROGRAM SOURCE_ROOT WM_CLOSE
 set -u
 program=$1
 root=$2
+wm_close=$3
 TIMEOUT=${X_TEST_TIMEOUT:-60}
 
-for tool in Xvfb xdotool import compare convert; do
+for tool in Xvfb xdotool xwininfo import compare convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -98,10 +99,11 @@ press p  # waves paused: only the spin moves the image now
 # A left-button drag sets the lighting spinning: the image keeps changing. Every
 # frame turns the view by the pointer's distance from the centre, so all mouse
 # work stays near it to keep the scene in view.
+# The move and the release come together, as in a quick flick: a release
+# where the last frame found the pointer would stop the spin instead.
 xdotool mousemove --window "$window" 512 384 mousedown 1
-xdotool mousemove --window "$window" 560 400
 sleep 0.3
-xdotool mouseup 1
+xdotool mousemove --window "$window" 560 400 mouseup 1
 shot "$work/spin_a.png"
 sleep 1
 shot "$work/spin_b.png"
@@ -126,6 +128,19 @@ shot "$work/still_b.png"
 scene_part "$work/still_a.png" "$work/a.png"
 scene_part "$work/still_b.png" "$work/b.png"
 [ "$(pixels_differing "$work/a.png" "$work/b.png")" -lt 200 ] || fail "the image still moves after a click"
+
+# Without the focus the pointer is the user's: the program neither warps it nor
+# turns the view by it.
+root_window=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+xdotool windowfocus "$root_window"
+xdotool mousemove 100 100
+sleep 0.5
+shot "$work/unfocused.png"
+xdotool getmouselocation | grep -q "x:100 y:100" || fail "the pointer was warped while the window had no focus"
+scene_part "$work/unfocused.png" "$work/b.png"
+[ "$(pixels_differing "$work/a.png" "$work/b.png")" -lt 200 ] || fail "the view turned by a pointer outside the focused window"
+xdotool windowfocus "$window"
+wait_for "the pointer back at the centre" sh -c 'xdotool getmouselocation | grep -q "x:512 y:384"'
 
 # Enter starts a capture run of two frames; the capture matches the window where no text is.
 press Return
@@ -156,4 +171,20 @@ wait "$program_pid"
 status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after Escape"
+
+# The window manager's close button ends the program like Escape.
+RIPLA_PLATFORM=sdl "$program" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+wait_for "the window of a second run" find_window
+wait_for "the scene in the second window" lit_window
+"$wm_close" "$window" || fail "could not send the close request"
+deadline=$(($(date +%s) + TIMEOUT))
+while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the program did not end after the close request"
+    sleep 0.2
+done
+wait "$program_pid"
+status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the close request"
 echo "PASS"
