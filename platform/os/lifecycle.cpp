@@ -125,11 +125,6 @@ int os_start() {
     }
     clock_start(frame_ms_text != nullptr, frame_ms);
     running = backend;
-    if (!backend->query_cursor && backend->display_size) {
-        int32_t width = 0, height = 0;
-        backend->display_size(&width, &height);
-        cursor_start_at_centre(width, height);
-    }
     return 1;
 }
 
