@@ -4,9 +4,13 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
+#include "app/frame_text.h"
 #include "app/input.h"
 #include "app/options.h"
+#include "app/surface_init.h"
 #include "app/view_settings.h"
+#include "capture/screen_capture.h"
+#include "console/console.h"
 #include "device/app_window.h"
 #include "device/device_info.h"
 #include "device/display_open.h"
@@ -112,8 +116,20 @@ int32_t app_main(int argc, char** argv) {
     const OsRect screen{0, 0, (int32_t)vs.screen_width, (int32_t)vs.screen_height};
     os_clip_cursor(&screen);
 
+    if (vs.capture_count != 0 &&
+        !setup_screen_capture(0, 0, (uint16_t)vs.resolution_width, (uint16_t)vs.resolution_height)) {
+        close_display();
+        device_shutdown();
+        os_destroy_window(vs.window);
+        show_error("couldn't setup screen capture rect");
+        return EXIT_START_UP_FAILED;
+    }
+
     set_viewport(vs.near_plane, 0.0f, vs.screen_width, 0.0f, vs.screen_height, 1.0f, 65535.0f);
     set_render_state();
+    console_open(0.0f, 0.0f, 1.0f, 1.0f, vs.screen_width, vs.screen_height, CONSOLE_COLUMNS,
+                 CONSOLE_ROWS, STATISTICS_COLOUR);
+    console_clear();
 
     OsPoint cursor{};
     os_get_cursor_pos(&cursor);
@@ -128,8 +144,19 @@ int32_t app_main(int argc, char** argv) {
     spin_reset(&light_spin);
     input_state.active_spin = &object_spin;
 
+    if (!init_surface()) {
+        close_display();
+        device_shutdown();
+        os_destroy_window(vs.window);
+        show_error("couldn't initialize surface");
+        return EXIT_START_UP_FAILED;
+    }
+
     const int32_t exit_code = run_message_loop();
 
+    if (vs.capture_count != 0) release_screen_capture();
+    free_surface();
+    console_close();
     device_shutdown();
     return exit_code;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/draw_surfaces.h"
+#include "app/frame_capture.h"
+#include "app/frame_text.h"
 #include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/vector.h"
@@ -79,7 +81,10 @@ void draw_frame() {
     view_direction.y = camera.back.y;
     view_direction.z = camera.back.z;
     build_frame_transform();
-    draw_surfaces();
+    const int32_t triangles = draw_surfaces();
+    // Captured before any text is drawn, so the files hold the surfaces alone.
+    const int32_t captured = capture_frame();
+    draw_frame_text(triangles, captured);
     rastBufferSwap(view_settings.vsync);
     update_frame_stats(frame_start);
 }
