@@ -87,14 +87,23 @@ press() { xdotool key --delay 50 "$@"; }
 lit_window() { shot "$work/first.png" && not_black "$work/first.png"; }
 wait_for "the scene in the window (not a black image)" lit_window
 
+press p  # waves paused: from here only the spin moves the image
+
+# F1 shows the help screen over the image, below the statistics line.
+help_part() { convert "$1" -crop 1024x300+0+24 +repage "$2"; }
+shot "$work/no_help.png"
 press F1
+sleep 0.5
+shot "$work/help.png"
+help_part "$work/no_help.png" "$work/a.png"
+help_part "$work/help.png" "$work/b.png"
+[ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 2000 ] || fail "F1 shows no help screen"
 press w
 xdotool keydown Left
 sleep 1
 xdotool keyup Left
 press w
 press F1
-press p  # waves paused: only the spin moves the image now
 
 # A left-button drag sets the lighting spinning: the image keeps changing. Every
 # frame turns the view by the pointer's distance from the centre, so all mouse
