@@ -85,3 +85,5 @@ __attribute__((always_inline)) inline void store_u16(uint16_t* p, VI a) {
 }
 
 #undef RAST_LANES
+
+#define RAST_STAGE __attribute__((noinline))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/rast/core/texture_cache.h"
 
@@ -33,7 +34,36 @@ CombineOp make_combine(int32_t function, int32_t factor, int32_t invert, bool te
         op.factor_invert = (factor & 8) != 0;
     }
     op.invert = invert != 0;
+    const auto mask = [](bool on) { return on ? int32_t(-1) : int32_t(0); };
+    op.add_local_mask = mask(op.add == ADD_LOCAL);
+    op.add_local_alpha_mask = mask(op.add == ADD_LOCAL_ALPHA);
+    op.other_mask = mask(op.use_other);
+    op.local_mask = mask(op.use_local);
+    op.factor_local_mask = mask(op.factor == FACTOR_LOCAL);
+    op.factor_other_alpha_mask = mask(op.factor == FACTOR_OTHER_ALPHA);
+    op.factor_local_alpha_mask = mask(op.factor == FACTOR_LOCAL_ALPHA);
+    op.factor_texture_alpha_mask = mask(op.factor == FACTOR_TEXTURE_ALPHA);
+    op.factor_xor = op.factor_invert ? 255 : 0;
+    op.result_xor = op.invert ? 255 : 0;
     return op;
+}
+
+// Function codes 0..7 are sets of outcomes: 1 less, 2 equal, 4 greater.
+CompareMasks compare_masks(int32_t function) {
+    return {function & 1 ? -1 : 0, function & 2 ? -1 : 0, function & 4 ? -1 : 0};
+}
+
+SourceMasks source_masks(int32_t select) {
+    return {select == SELECT_VERTEX ? -1 : 0, select == SELECT_TEXTURE ? -1 : 0, select == SELECT_CONSTANT ? -1 : 0};
+}
+
+// 1 source alpha, 2 the other side's colour, 3 destination alpha (not
+// stored, so one), 4 one, 5 and 6 one minus 1 and 2; 0, 7 and codes the
+// library does not define give zero.
+BlendMasks blend_masks(int32_t code) {
+    const bool alpha = code == 1 || code == 5, colour = code == 2 || code == 6;
+    const bool minus = code >= 3 && code <= 6;
+    return {alpha ? -1 : 0, colour ? -1 : 0, minus ? 255 : 0};
 }
 
 struct Reads {
@@ -77,6 +107,10 @@ void build_texture(ShadeTexture& out, const TexUnitState& unit, uint64_t epoch, 
     out.lod_scale = std::exp2(2.0f * (out.levels->lod_offset + out.lod_bias));
     out.clamp_s = unit.clamp_s == 1;
     out.clamp_t = unit.clamp_t == 1;
+    out.low_s = out.clamp_s ? 0 : INT32_MIN;
+    out.high_s = out.clamp_s ? 0 : INT32_MAX;
+    out.low_t = out.clamp_t ? 0 : INT32_MIN;
+    out.high_t = out.clamp_t ? 0 : INT32_MAX;
     out.rgb = make_combine(unit.rgb_function, unit.rgb_factor, unit.rgb_invert, true);
     out.alpha = make_combine(unit.alpha_function, unit.alpha_factor, unit.alpha_invert, true);
 }
@@ -101,6 +135,9 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     const bool depth_work = depth_on && (out.depth_function != 7 || out.depth_write);
     out.alpha_function = s.alpha_test_function >= 0 && s.alpha_test_function <= 7 ? s.alpha_test_function : 7;
     out.alpha_reference = s.alpha_reference;
+    out.depth_pass = compare_masks(out.depth_function);
+    out.alpha_pass = compare_masks(out.alpha_function);
+    out.depth_write_mask = out.depth_write ? -1 : 0;
 
     out.color = make_combine(s.color_combine.function, s.color_combine.factor, s.color_combine.invert, false);
     out.alpha = make_combine(s.alpha_combine.function, s.alpha_combine.factor, s.alpha_combine.invert, false);
@@ -108,8 +145,14 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     out.color_other = select_code(s.color_combine.other, true);
     out.alpha_local = s.alpha_combine.local == 1 ? SELECT_CONSTANT : SELECT_VERTEX;
     out.alpha_other = select_code(s.alpha_combine.other, true);
+    out.color_local_from = source_masks(out.color_local);
+    out.color_other_from = source_masks(out.color_other);
+    out.alpha_local_from = source_masks(out.alpha_local);
+    out.alpha_other_from = source_masks(out.alpha_other);
     out.blend_src = s.blend_rgb_src;
     out.blend_dst = s.blend_rgb_dst;
+    out.blend_src_masks = blend_masks(out.blend_src);
+    out.blend_dst_masks = blend_masks(out.blend_dst);
     const bool blend = !(s.blend_rgb_src == 4 && s.blend_rgb_dst == 0);
     const auto uses_alpha = [](int32_t f) { return f == 1 || f == 5; };
     const bool alpha_matters = out.alpha_function != 7 || uses_alpha(out.blend_src) || uses_alpha(out.blend_dst);
