@@ -102,7 +102,8 @@ void sync() {
         t.source = TextureView{};
         if (u.source.set && unit_has_memory(d, i) &&
             texture_range_fits(d.memory[i], u.source.address, texture_chain_bytes(u.source.shape)))
-            make_texture_view(&t.source, d.memory[i].bytes.get(), u.source.address, u.source.shape);
+            make_texture_view(&t.source, d.memory[i].bytes.get(), d.memory[i].size, u.source.address,
+                              u.source.shape);
     }
     d.format = make_vertex_format(d.generation, s);
 }
