@@ -48,13 +48,7 @@ struct TextureLevels {
 // factor, which terms) tells what a combine reads; the span shaders use only
 // the lane masks, so the choice is made here and not per pixel.
 enum : int8_t { ADD_NONE = 0, ADD_LOCAL = 1, ADD_LOCAL_ALPHA = 2 };
-enum : int8_t {
-    FACTOR_ZERO = 0,
-    FACTOR_LOCAL = 1,
-    FACTOR_OTHER_ALPHA = 2,
-    FACTOR_LOCAL_ALPHA = 3,
-    FACTOR_TEXTURE_ALPHA = 4,
-};
+enum : int8_t { FACTOR_ZERO = 0, FACTOR_LOCAL = 1, FACTOR_OTHER_ALPHA = 2 };
 struct CombineOp {
     int8_t use_other;  // the other term takes part
     int8_t use_local;  // the local term is subtracted
@@ -65,7 +59,7 @@ struct CombineOp {
     // The same as masks: -1 takes the term, 0 drops it; 255 inverts, 0 not.
     int32_t add_local_mask, add_local_alpha_mask;
     int32_t other_mask, local_mask;
-    int32_t factor_local_mask, factor_other_alpha_mask, factor_local_alpha_mask, factor_texture_alpha_mask;
+    int32_t factor_local_mask, factor_other_alpha_mask;
     int32_t factor_xor, result_xor;
 };
 
@@ -80,9 +74,9 @@ struct SourceMasks {
     int32_t vertex, texture, constant;
 };
 
-// A blend factor code as (source alpha & a | colour & c) ^ x, widened.
+// A blend factor code as (source alpha & a) ^ x, widened.
 struct BlendMasks {
-    int32_t source_alpha, colour, xor_value;
+    int32_t source_alpha, xor_value;
 };
 
 struct ShadeTexture {
@@ -141,7 +135,7 @@ struct ShadeState {
     int32_t alpha_local;   // SELECT_VERTEX or SELECT_CONSTANT
     int32_t alpha_other;   // SELECT_*
     SourceMasks color_local_from, color_other_from, alpha_local_from, alpha_other_from;
-    int32_t blend_src, blend_dst;  // 0 zero, 1 source alpha, 4 one, 5 one minus source alpha, ...
+    int32_t blend_src, blend_dst;  // 0 zero, 1 source alpha, 4 one, 5 one minus source alpha
     BlendMasks blend_src_masks, blend_dst_masks;
     int32_t constant_r, constant_g, constant_b, constant_a;
     int32_t fog_r, fog_g, fog_b;

@@ -32,15 +32,11 @@ RAST_INLINE Rgba unpack_texel(VI t) {
     return {t & m, shr<8>(t) & m, shr<16>(t) & m, shr<24>(t)};
 }
 
-// The factor of a combine from the masks: local (per channel for RGB), other
-// alpha, local alpha or texture alpha, maybe one minus it, widened.
-RAST_INLINE VI combine_factor(const CombineOp& op, VI local, VI shared) {
-    return widen_factor(((local & vi(op.factor_local_mask)) | shared) ^ vi(op.factor_xor));
-}
-
-RAST_INLINE VI combine_shared_factor(const CombineOp& op, VI other_alpha, VI local_alpha, VI texture_alpha) {
-    return (other_alpha & vi(op.factor_other_alpha_mask)) | (local_alpha & vi(op.factor_local_alpha_mask)) |
-           (texture_alpha & vi(op.factor_texture_alpha_mask));
+// The factor of a combine from the masks: local (per channel for RGB) or
+// other alpha, maybe one minus it, widened.
+RAST_INLINE VI combine_factor(const CombineOp& op, VI local, VI other_alpha) {
+    return widen_factor(((local & vi(op.factor_local_mask)) | (other_alpha & vi(op.factor_other_alpha_mask))) ^
+                        vi(op.factor_xor));
 }
 
 RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
@@ -50,22 +46,20 @@ RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other,
 }
 
 RAST_INLINE Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
-                             VI other_alpha, VI texture_alpha) {
-    const VI shared = combine_shared_factor(op, other_alpha, local_alpha, texture_alpha);
-    return {combine_channel(op, combine_factor(op, local.r, shared), local.r, other.r, local_alpha),
-            combine_channel(op, combine_factor(op, local.g, shared), local.g, other.g, local_alpha),
-            combine_channel(op, combine_factor(op, local.b, shared), local.b, other.b, local_alpha), vi(0)};
+                             VI other_alpha) {
+    return {combine_channel(op, combine_factor(op, local.r, other_alpha), local.r, other.r, local_alpha),
+            combine_channel(op, combine_factor(op, local.g, other_alpha), local.g, other.g, local_alpha),
+            combine_channel(op, combine_factor(op, local.b, other_alpha), local.b, other.b, local_alpha), vi(0)};
 }
 
-RAST_INLINE VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha, VI texture_alpha) {
-    const VI f = combine_factor(op, local_alpha, combine_shared_factor(op, other_alpha, local_alpha, texture_alpha));
-    return combine_channel(op, f, local_alpha, other_alpha, local_alpha);
+RAST_INLINE VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha) {
+    return combine_channel(op, combine_factor(op, local_alpha, other_alpha), local_alpha, other_alpha, local_alpha);
 }
 
 // Texture combine: local is the unit's texel, other what arrives from upstream.
 RAST_STAGE Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
-    Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a, vi(0));
-    out.a = combine_alpha(tx.alpha, texel.a, upstream.a, vi(0));
+    Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a);
+    out.a = combine_alpha(tx.alpha, texel.a, upstream.a);
     return out;
 }
 
@@ -197,10 +191,9 @@ RAST_INLINE VI pack_565(const Rgba& c) {
     return shl<11>(shr<3>(c.r)) | shl<5>(shr<2>(c.g)) | shr<3>(c.b);
 }
 
-// Blend factor, 0..256. `colour` is the other side's colour (the
-// destination's for a source factor, the source's for a destination one).
-RAST_INLINE VI blend_factor(const BlendMasks& m, VI src_alpha, VI colour) {
-    return widen_factor(((src_alpha & vi(m.source_alpha)) | (colour & vi(m.colour))) ^ vi(m.xor_value));
+// Blend factor, 0..256.
+RAST_INLINE VI blend_factor(const BlendMasks& m, VI src_alpha) {
+    return widen_factor((src_alpha & vi(m.source_alpha)) ^ vi(m.xor_value));
 }
 
 // The source picked by the masks.
@@ -259,8 +252,8 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
                      pick(lf, vertex.b, vi(0), constant.b), vi(0)};
     const Rgba other{pick(of, vertex.r, texture.r, constant.r), pick(of, vertex.g, texture.g, constant.g),
                      pick(of, vertex.b, texture.b, constant.b), vi(0)};
-    Rgba out = combine_rgb(st.color, local, other, local_alpha, other_alpha, texture.a);
-    out.a = combine_alpha(st.alpha, local_alpha, other_alpha, texture.a);
+    Rgba out = combine_rgb(st.color, local, other, local_alpha, other_alpha);
+    out.a = combine_alpha(st.alpha, local_alpha, other_alpha);
 
     mask = mask & compare(st.alpha_pass, out.a, vi(st.alpha_reference));
     if (none(mask)) return;
@@ -278,13 +271,10 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
     if (BLEND) {
         Rgba dst = expand_565(old_color);
         VI sa = out.a;
-        const VI sr = blend_factor(st.blend_src_masks, sa, dst.r), sg = blend_factor(st.blend_src_masks, sa, dst.g),
-                 sb = blend_factor(st.blend_src_masks, sa, dst.b);
-        const VI dr = blend_factor(st.blend_dst_masks, sa, out.r), dg = blend_factor(st.blend_dst_masks, sa, out.g),
-                 db = blend_factor(st.blend_dst_masks, sa, out.b);
-        out.r = clamp255(shr<8>(out.r * sr) + shr<8>(dst.r * dr));
-        out.g = clamp255(shr<8>(out.g * sg) + shr<8>(dst.g * dg));
-        out.b = clamp255(shr<8>(out.b * sb) + shr<8>(dst.b * db));
+        const VI sf = blend_factor(st.blend_src_masks, sa), df = blend_factor(st.blend_dst_masks, sa);
+        out.r = clamp255(shr<8>(out.r * sf) + shr<8>(dst.r * df));
+        out.g = clamp255(shr<8>(out.g * sf) + shr<8>(dst.g * df));
+        out.b = clamp255(shr<8>(out.b * sf) + shr<8>(dst.b * df));
     }
     store_u16(cp, select(mask, pack_565(out), old_color));
     if (DEPTH) store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));

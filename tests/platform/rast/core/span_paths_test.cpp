@@ -26,9 +26,10 @@ struct Field {
 };
 
 const std::vector<Field>& fields() {
-    static const std::vector<int32_t> combine_functions{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x10};
-    static const std::vector<int32_t> factors{0, 1, 2, 3, 4, 8, 9, 10, 11, 12};
-    static const std::vector<int32_t> blend_codes{0, 1, 2, 3, 4, 5, 6, 7};
+    // The codes the library accepts (codes.h), every one of them.
+    static const std::vector<int32_t> combine_functions{0, 1, 3, 5, 7};
+    static const std::vector<int32_t> factors{0, 1, 2, 8};
+    static const std::vector<int32_t> blend_codes{0, 1, 4, 5};
     static const std::vector<int32_t> functions{0, 1, 2, 3, 4, 5, 6, 7};
     static const std::vector<int32_t> off_on{0, 1};
     static const std::vector<Field> list = {
