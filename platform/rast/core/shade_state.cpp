@@ -184,7 +184,14 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
         out.span = nullptr;
         return;
     }
-    const SpanKey key{depth_work, fog, out.texture_units, blend};
+    const auto passes = [](const CombineOp& op) {
+        return op.add == ADD_LOCAL && !op.use_other && !op.use_local && !op.invert;
+    };
+    const bool pass = passes(out.color) && (!alpha_matters || passes(out.alpha));
+    bool units_pass = true;
+    for (int32_t u = 0; u < out.texture_units; ++u)
+        units_pass = units_pass && passes(out.tex[u].rgb) && passes(out.tex[u].alpha);
+    const SpanKey key{depth_work, fog, out.texture_units, blend, pass, units_pass};
     out.span = avx2 ? select_span_avx2(key) : select_span_portable(key);
 }
 

@@ -154,6 +154,8 @@ struct SpanKey {
     bool fog;
     int32_t textures;  // 0, 1 or 2 units sampled
     bool blend;   // reads the destination colour
+    bool pass;    // colour (and alpha where it matters) is the local input unchanged
+    bool units_pass;  // every sampled unit's texture combine gives its texel unchanged
 };
 SpanFn select_span_portable(const SpanKey& key);
 SpanFn select_span_avx2(const SpanKey& key);

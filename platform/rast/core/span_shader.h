@@ -198,15 +198,16 @@ RAST_INLINE VI blend_factor(const BlendMasks& m, VI src_alpha) {
 
 // The source picked by the masks.
 RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI texture, VI constant) {
-    return (vertex & vi(m.vertex)) | (texture & vi(m.texture)) | (constant & vi(m.constant));
+    return select(vi(m.constant), constant, select(vi(m.texture), texture, vertex));
 }
+RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI constant) { return select(vi(m.constant), constant, vertex); }
 
 struct RowBases {
     float r, g, b, a, q, s0, t0, s1, t1;
     LodRow lod0, lod1;
 };
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
                         uint16_t* cp, uint16_t* dp) {
     VF w = vf(0.0f);
@@ -236,24 +237,27 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
         if (TEX > 1) {
             VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
             Rgba texel = sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf);
-            upstream = texture_combine(st.tex[1], texel, upstream);
+            upstream = UNIT_PASS ? texel : texture_combine(st.tex[1], texel, upstream);
         }
         VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
         Rgba texel = sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf);
-        texture = texture_combine(st.tex[0], texel, upstream);
+        texture = UNIT_PASS ? texel : texture_combine(st.tex[0], texel, upstream);
     }
 
     const Rgba constant{vi(st.constant_r), vi(st.constant_g), vi(st.constant_b), vi(st.constant_a)};
-    const VI local_alpha = pick(st.alpha_local_from, vertex.a, vi(0), constant.a);
-    const VI other_alpha = pick(st.alpha_other_from, vertex.a, texture.a, constant.a);
+    const VI local_alpha = pick(st.alpha_local_from, vertex.a, constant.a);
     const SourceMasks& lf = st.color_local_from;
-    const SourceMasks& of = st.color_other_from;
-    const Rgba local{pick(lf, vertex.r, vi(0), constant.r), pick(lf, vertex.g, vi(0), constant.g),
-                     pick(lf, vertex.b, vi(0), constant.b), vi(0)};
-    const Rgba other{pick(of, vertex.r, texture.r, constant.r), pick(of, vertex.g, texture.g, constant.g),
-                     pick(of, vertex.b, texture.b, constant.b), vi(0)};
-    Rgba out = combine_rgb(st.color, local, other, local_alpha, other_alpha);
-    out.a = combine_alpha(st.alpha, local_alpha, other_alpha);
+    const Rgba local{pick(lf, vertex.r, constant.r), pick(lf, vertex.g, constant.g), pick(lf, vertex.b, constant.b),
+                     local_alpha};
+    Rgba out = local;  // PASS: both combines give their local input
+    if (!PASS) {
+        const VI other_alpha = pick(st.alpha_other_from, vertex.a, texture.a, constant.a);
+        const SourceMasks& of = st.color_other_from;
+        const Rgba other{pick(of, vertex.r, texture.r, constant.r), pick(of, vertex.g, texture.g, constant.g),
+                         pick(of, vertex.b, texture.b, constant.b), vi(0)};
+        out = combine_rgb(st.color, local, other, local_alpha, other_alpha);
+        out.a = combine_alpha(st.alpha, local_alpha, other_alpha);
+    }
 
     mask = mask & compare(st.alpha_pass, out.a, vi(st.alpha_reference));
     if (none(mask)) return;
@@ -280,7 +284,7 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
     if (DEPTH) store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
 }
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
     const float row = float(y - p.oy);
     RowBases rb{};
@@ -324,7 +328,7 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
             cp = color;
             dp = depth;
         }
-        shade_chunk<DEPTH, FOG, TEX, BLEND>(st, p, rb, xf, mask, cp, dp);
+        shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
         if (n < 8) {
             for (int32_t i = 0; i < n; ++i) {
                 color_row[xa + i] = color[i];
@@ -334,27 +338,31 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
     }
 }
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1) {
     for (int32_t i = 0; i < rows; ++i)
-        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND>(st, p, y0 + i, x0[i], x1[i]);
+        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, y0 + i, x0[i], x1[i]);
 }
 
-// Table of the specialisations, indexed by the span key.
+// Table of the specialisations, indexed by the span key. A passing combine
+// reads no texture, so it comes without texture units.
 template <bool DEPTH, bool FOG, bool BLEND>
-constexpr SpanFn span_for_textures(int32_t textures) {
-    return textures == 0   ? &shade_span<DEPTH, FOG, 0, BLEND>
-           : textures == 1 ? &shade_span<DEPTH, FOG, 1, BLEND>
-                           : &shade_span<DEPTH, FOG, 2, BLEND>;
+constexpr SpanFn span_for(int32_t textures, bool pass, bool unit_pass) {
+    if (pass || textures == 0) return pass ? &shade_span<DEPTH, FOG, 0, BLEND, true, false>
+                                           : &shade_span<DEPTH, FOG, 0, BLEND, false, false>;
+    if (textures == 1) return unit_pass ? &shade_span<DEPTH, FOG, 1, BLEND, false, true>
+                                        : &shade_span<DEPTH, FOG, 1, BLEND, false, false>;
+    return unit_pass ? &shade_span<DEPTH, FOG, 2, BLEND, false, true> : &shade_span<DEPTH, FOG, 2, BLEND, false, false>;
 }
 
 RAST_INLINE SpanFn select_span(const SpanKey& key) {
     const int32_t t = key.textures < 0 ? 0 : key.textures > 2 ? 2 : key.textures;
+    const bool pass = key.pass && t == 0, up = key.units_pass;
     if (key.depth) {
-        if (key.fog) return key.blend ? span_for_textures<true, true, true>(t) : span_for_textures<true, true, false>(t);
-        return key.blend ? span_for_textures<true, false, true>(t) : span_for_textures<true, false, false>(t);
+        if (key.fog) return key.blend ? span_for<true, true, true>(t, pass, up) : span_for<true, true, false>(t, pass, up);
+        return key.blend ? span_for<true, false, true>(t, pass, up) : span_for<true, false, false>(t, pass, up);
     }
-    if (key.fog) return key.blend ? span_for_textures<false, true, true>(t) : span_for_textures<false, true, false>(t);
-    return key.blend ? span_for_textures<false, false, true>(t) : span_for_textures<false, false, false>(t);
+    if (key.fog) return key.blend ? span_for<false, true, true>(t, pass, up) : span_for<false, true, false>(t, pass, up);
+    return key.blend ? span_for<false, false, true>(t, pass, up) : span_for<false, false, false>(t, pass, up);
 }
