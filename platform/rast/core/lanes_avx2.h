@@ -92,4 +92,5 @@ __attribute__((always_inline)) inline void store_u16(uint16_t* p, VI a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
 
+constexpr bool RAST_FEW_SPANS = false;
 #define RAST_STAGE inline __attribute__((always_inline))

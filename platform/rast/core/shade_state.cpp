@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/rast/core/codes.h"
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/texel_cache.h"
 
 namespace rast {
 namespace {

@@ -346,14 +346,26 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
 }
 
 // Table of the specialisations, indexed by the span key. A passing combine
-// reads no texture, so it comes without texture units.
+// reads no texture, so it comes without texture units. Where the lanes
+// header sets RAST_FEW_SPANS (the portable path), the passing combines and
+// the blend share the general routine, which draws the same image (blending
+// one and zero leaves the colour as it is): a third of the routines to
+// compile where speed matters less.
 template <bool DEPTH, bool FOG, bool BLEND>
 constexpr SpanFn span_for(int32_t textures, bool pass, bool unit_pass) {
-    if (pass || textures == 0) return pass ? &shade_span<DEPTH, FOG, 0, BLEND, true, false>
-                                           : &shade_span<DEPTH, FOG, 0, BLEND, false, false>;
-    if (textures == 1) return unit_pass ? &shade_span<DEPTH, FOG, 1, BLEND, false, true>
-                                        : &shade_span<DEPTH, FOG, 1, BLEND, false, false>;
-    return unit_pass ? &shade_span<DEPTH, FOG, 2, BLEND, false, true> : &shade_span<DEPTH, FOG, 2, BLEND, false, false>;
+    if constexpr (RAST_FEW_SPANS) {
+        return textures == 0   ? &shade_span<DEPTH, FOG, 0, true, false, false>
+               : textures == 1 ? &shade_span<DEPTH, FOG, 1, true, false, false>
+                               : &shade_span<DEPTH, FOG, 2, true, false, false>;
+    } else {
+        if (pass || textures == 0)
+            return pass ? &shade_span<DEPTH, FOG, 0, BLEND, true, false> : &shade_span<DEPTH, FOG, 0, BLEND, false, false>;
+        if (textures == 1)
+            return unit_pass ? &shade_span<DEPTH, FOG, 1, BLEND, false, true>
+                             : &shade_span<DEPTH, FOG, 1, BLEND, false, false>;
+        return unit_pass ? &shade_span<DEPTH, FOG, 2, BLEND, false, true>
+                         : &shade_span<DEPTH, FOG, 2, BLEND, false, false>;
+    }
 }
 
 RAST_INLINE SpanFn select_span(const SpanKey& key) {

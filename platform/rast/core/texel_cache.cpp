@@ -1,4 +1,4 @@
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/texel_cache.h"
 
 #include <algorithm>
 #include <bit>

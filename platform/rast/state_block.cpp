@@ -1,4 +1,4 @@
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 namespace rast {
 
-void default_render_state(RenderState* s, int32_t width, int32_t height) {
+void default_state_block(StateBlock* s, int32_t width, int32_t height) {
     std::memset(s, 0, sizeof *s);
     s->magic = RENDER_STATE_MAGIC;
     s->depth_mode = 0;
@@ -95,7 +95,7 @@ int32_t param_bytes(int32_t slot) {
     return slot >= 0 && slot < PARAM_SLOT_COUNT ? BYTES[slot] : 0;
 }
 
-void merge_valid_state(RenderState* to, const RenderState& f) {
+void merge_valid_state(StateBlock* to, const StateBlock& f) {
     if (valid_depth_mode(f.depth_mode)) to->depth_mode = f.depth_mode;
     if (valid_compare_function(f.depth_function)) to->depth_function = f.depth_function;
     if (valid_flag(f.depth_mask)) to->depth_mask = f.depth_mask;
