@@ -11,7 +11,7 @@
 #include "device/render_state.h"
 #include "geom/viewport.h"
 #include "platform/rast/library.h"
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 #include "platform/rast/rast.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
         device_shutdown();
     }
     static int32_t fog_mode() {
-        rast::RenderState state{};
+        rast::StateBlock state{};
         rast::lib::get_state(&state);
         return state.fog_mode;
     }
