@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "app/run_program.h"
+#include "app/scratch_run.h"
 #include "surface/surface.h"
 #include "surface/test_files.h"
 
 namespace {
 
-class ProgramInput : public ::testing::Test {
+class ProgramInput : public ScratchRun {
 protected:
-    ScratchFolder folder;
-    std::filesystem::path home;
-
-    void SetUp() override {
-        home = std::filesystem::current_path();
-        std::filesystem::copy(home / "data", std::filesystem::path(folder.path) / "data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder.path);
-    }
-    void TearDown() override { std::filesystem::current_path(home); }
-
     static ProgramRun run(const std::string& script, const std::vector<std::string>& args = {},
                           const std::vector<std::string>& env = {}) {
         return run_program(RIPLA_PROGRAM, args, env, script);

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/run_program.h"
-#include "surface/test_files.h"
+#include "app/scratch_run.h"
 
 namespace {
 
@@ -86,19 +85,7 @@ const char* TOUR =
     "key Enter\nframes 2\n"                    // scrn7: all back as started
     "key Escape\n";
 
-class ToggleCaptures : public ::testing::Test {
-protected:
-    ScratchFolder folder;
-    std::filesystem::path home;
-
-    void SetUp() override {
-        home = std::filesystem::current_path();
-        std::filesystem::copy(home / "data", std::filesystem::path(folder.path) / "data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder.path);
-    }
-    void TearDown() override { std::filesystem::current_path(home); }
-};
+using ToggleCaptures = ScratchRun;
 
 TEST_F(ToggleCaptures, EachToggleChangesTheImageAndTogglingBackRestoresIt) {
     const ProgramRun run = run_program(RIPLA_PROGRAM, {"-res", "640x480", "-screencapture", "1"},

@@ -45,6 +45,19 @@ wait_for() {
     done
 }
 
+# The program ends within the time limit with status 0; $1 says after what.
+expect_clean_end() {
+    deadline=$(($(date +%s) + TIMEOUT))
+    while kill -0 "$program_pid" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && fail "the program did not end after $1"
+        sleep 0.2
+    done
+    wait "$program_pid"
+    status=$?
+    program_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
 # The display number comes back on a pipe once the server is ready.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -171,15 +184,7 @@ press m
 wait_for "a 1024x768 window again" window_size_is 1024x768
 
 press Escape
-deadline=$(($(date +%s) + TIMEOUT))
-while kill -0 "$program_pid" 2>/dev/null; do
-    [ "$(date +%s)" -ge "$deadline" ] && fail "the program did not end after Escape"
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+expect_clean_end "Escape"
 
 # The window manager's close button ends the program like Escape.
 RIPLA_PLATFORM=sdl "$program" >"$work/program.out" 2>"$work/program.err" &
@@ -187,13 +192,5 @@ program_pid=$!
 wait_for "the window of a second run" find_window
 wait_for "the scene in the second window" lit_window
 "$wm_close" "$window" || fail "could not send the close request"
-deadline=$(($(date +%s) + TIMEOUT))
-while kill -0 "$program_pid" 2>/dev/null; do
-    [ "$(date +%s)" -ge "$deadline" ] && fail "the program did not end after the close request"
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after the close request"
+expect_clean_end "the close request"
 echo "PASS"
