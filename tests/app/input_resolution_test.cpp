@@ -113,6 +113,9 @@ static void limit_address_space() {
 }
 
 TEST_F(ResolutionTest, CaptureBuffersThatCannotBeRenewedEndTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own allocations fail first under the limit";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     view_settings.capture_count = 1;
     EXPECT_EXIT(

@@ -122,7 +122,9 @@ TEST(StartUp, OpensARealWindowUnderXvfb) {
     if (access(xvfb_run, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const ProgramRun run =
         run_program(xvfb_run, {"-a", "-s", "-screen 0 1024x768x24", RIPLA_PROGRAM},
-                    {"RIPLA_PLATFORM=sdl"}, ESCAPE_SCRIPT);
+                    // The system's display libraries leak a little at exit; ours
+                    // are checked headless.
+                    {"RIPLA_PLATFORM=sdl", "ASAN_OPTIONS=detect_leaks=0"}, ESCAPE_SCRIPT);
     EXPECT_EQ(run.exit_status, 0) << run.error;
 }
 

@@ -5,6 +5,9 @@
 # window size, pixels), never on fixed sleeps alone.
 # Usage: x_session_test.sh PROGRAM SOURCE_ROOT WM_CLOSE
 set -u
+# The system's display libraries leak a little at exit (sanitizer builds); the
+# program's own memory is checked by the headless runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$1
 root=$2
 wm_close=$3
