@@ -122,6 +122,9 @@ struct ReplayResult {
     int64_t records = 0;
     std::vector<uint64_t> frame_checksums;  // FNV-1a of the back buffer at each swap
     double seconds = 0.0;                   // time spent in the library, checksums excluded
+    // The back buffer at the last swap (RGB565, rows top down), for comparing images.
+    std::vector<uint16_t> last_frame;
+    int32_t last_width = 0, last_height = 0;
 };
 
 // FNV-1a (64-bit) over bytes.

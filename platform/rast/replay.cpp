@@ -162,6 +162,9 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
                 if (const uint16_t* pixels = lib::finished_back_buffer(&w, &h)) {
                     Clock::time_point t0 = Clock::now();
                     out->frame_checksums.push_back(fnv1a(pixels, size_t(w) * size_t(h) * 2));
+                    out->last_frame.assign(pixels, pixels + size_t(w) * size_t(h));
+                    out->last_width = w;
+                    out->last_height = h;
                     excluded += Clock::now() - t0;
                 }
                 lib::buffer_swap(0);
