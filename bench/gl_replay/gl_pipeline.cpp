@@ -278,7 +278,9 @@ void set_unit(int32_t unit, const ShadeTexture& tx, GLuint id, GLint location) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tx.mag_bilinear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, tx.clamp_s ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, tx.clamp_t ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, tx.lod_bias);
+    // The board takes level floor(lambda); GL's nearest level is about
+    // round(lambda), so half a level less gives the same choice.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, mip ? tx.lod_bias - 0.5f : tx.lod_bias);
     // scale_s is level-0 texels per coordinate unit times 256.
     const TextureLevels& lv = *tx.levels;
     glUniform2f(location, lv.scale_s[0] / 256.0f / float(lv.width_mask[0] + 1),

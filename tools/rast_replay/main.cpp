@@ -1,9 +1,10 @@
-// rast-replay [--threads N] [--quiet] [--image OUT.ppm] RECORDING
+// rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING
 //
 // Plays a file written with RIPLA_RAST_RECORD=path through the rasterizer,
 // as fast as it can, and prints one line per frame (its number and the
 // FNV-1a checksum of the colour buffer as drawn, before the swap) and a
-// summary with frames per second. --image writes the last frame as a PPM.
+// summary with frames per second. --image writes the last frame as a PPM;
+// --cpu adds a line with the CPU time of the calling thread and of all.
 // Exit code 0, 1 for an unreadable or damaged recording or an unwritable
 // image, 2 for bad usage.
 #include <cinttypes>
@@ -19,7 +20,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] RECORDING\n");
+    std::fprintf(stderr, "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING\n");
     return 2;
 }
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     const char* image = nullptr;
     int32_t threads = 0;
-    bool quiet = false;
+    bool quiet = false, cpu = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
             threads = int32_t(n);
         } else if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
             image = argv[++i];
+        } else if (std::strcmp(argv[i], "--cpu") == 0) {
+            cpu = true;
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else if (argv[i][0] == '-' || path) {
@@ -87,5 +90,8 @@ int main(int argc, char** argv) {
     double rate = result.seconds > 0 ? double(frames) / result.seconds : 0.0;
     std::printf("%zu frames in %.3f s: %.1f frames/s (generation %d, %" PRId64 " calls)\n", frames,
                 result.seconds, rate, result.generation, result.records);
+    if (cpu)
+        std::printf("cpu: calling thread %.3f s, all threads %.3f s\n", result.caller_cpu_seconds,
+                    result.process_cpu_seconds);
     return 0;
 }
