@@ -345,7 +345,7 @@ RAST_INLINE RowBases row_bases(const ShadeState& st, const Planes& p, int32_t y)
 
 // A chunk is eight pixels of one row, from the span's start on, or, where
 // two neighbouring rows both hold four pixels or fewer (the rows of small
-// triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
+// textured triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
 // do not lie whole in one row work on a copy; the one call site keeps a
 // single copy of the chunk code.
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
@@ -362,7 +362,9 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
             ++i;
             continue;
         }
-        const bool paired = x1[i] - x0[i] <= 4 && i + 1 < rows && x0[i + 1] < x1[i + 1] && x1[i + 1] - x0[i + 1] <= 4;
+        // Without texturing a chunk costs less than setting up a pair.
+        const bool paired = TEX > 0 && x1[i] - x0[i] <= 4 && i + 1 < rows && x0[i + 1] < x1[i + 1] &&
+                            x1[i + 1] - x0[i + 1] <= 4;
         const RowBases top = row_bases<TEX>(st, p, y);
         const LaneBases rb = paired ? lane_bases(top_lanes, top, row_bases<TEX>(st, p, y + 1)) : lane_bases(top);
         uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
