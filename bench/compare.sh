@@ -65,7 +65,7 @@ for rec in $recordings; do
         r=1
         while [ $r -le "$rounds" ]; do
             "$ours" --quiet --threads "$t" --image "$out/$rec-ours.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.ours"
-            LP_NUM_THREADS=$t "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.gl"
+            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.gl"
             r=$((r + 1))
         done
         a=$(median < "$out/$rec-$t.ours")
