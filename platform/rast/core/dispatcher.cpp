@@ -38,20 +38,27 @@ enum : int32_t {
 };
 
 enum : int32_t { COMMAND_TRIANGLE = 0, COMMAND_LINE = 1, COMMAND_CLEAR = 2 };
+struct Clear {
+    Target target;
+    uint16_t color, depth;
+};
+// Every primitive is copied into one, so it stays small: a clear shares the
+// vertices' room.
 struct Command {
     int32_t kind;
     int32_t state;  // index into the batch's states; not used by a clear
-    RVertex v[3];
-    Target target;  // a clear's buffers and values
-    uint16_t clear_color, clear_depth;
+    union {
+        RVertex v[3];
+        Clear clear;
+    };
 };
 
-void clear_rows(const Command& c, RowRange rows) {
+void clear_rows(const Clear& c, RowRange rows) {
     const int32_t y0 = std::max(rows.y0, 0), y1 = std::min(rows.y1, c.target.height);
     if (y0 >= y1) return;
     const size_t first = size_t(y0) * size_t(c.target.width), count = size_t(y1 - y0) * size_t(c.target.width);
-    std::fill_n(c.target.color + first, count, c.clear_color);
-    std::fill_n(c.target.depth + first, count, c.clear_depth);
+    std::fill_n(c.target.color + first, count, c.color);
+    std::fill_n(c.target.depth + first, count, c.depth);
 }
 
 enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
@@ -76,7 +83,7 @@ void process(const Batch& batch, int32_t band) {
     for (uint16_t index : batch.band_lists[band]) {
         const Command& c = batch.commands[index];
         if (c.kind == COMMAND_CLEAR) {
-            clear_rows(c, rows);
+            clear_rows(c.clear, rows);
             continue;
         }
         const ShadeState& st = batch.states[c.state];
@@ -120,17 +127,13 @@ public:
     void clear(const Target& target, uint16_t color, uint16_t depth) {
         start_once();
         if (target.width <= 0 || target.height <= 0) return;
-        Command c{};
-        c.kind = COMMAND_CLEAR;
-        c.target = target;
-        c.clear_color = color;
-        c.clear_depth = depth;
+        const Clear c{target, color, depth};
         if (thread_count_ <= 1) {
             clear_rows(c, ALL_ROWS);
             return;
         }
         const float last = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
-        append(COMMAND_CLEAR, 0.0f, last, false) = c;
+        append(COMMAND_CLEAR, 0.0f, last, false).clear = c;
     }
 
     void flush() {
