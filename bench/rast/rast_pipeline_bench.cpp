@@ -1,8 +1,16 @@
 // Throughput of the pixel pipeline at 1024 x 768, driven directly with the
 // render states the viewer uses. Each benchmark runs with 1 and 2 threads
 // (the argument) and reports Mpixels/s or Mtriangles/s.
+//
+// On a shared machine the scheduler gives each session a share of the cores
+// however many threads it runs, so the wall-clock rate cannot show what a
+// second thread brings. The counters busiest_ms (CPU time of the busiest
+// drawing thread per iteration) and cpu_ms (of all threads) can: on an idle
+// machine an iteration takes about busiest_ms.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +138,26 @@ void draw_full_screen(const PipelineState& s, Screen& screen, int32_t quads) {
     raster_flush();
 }
 
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// CPU time of the calling thread and of the whole process over the loop.
+// With 2 threads the one worker's time is the difference.
+struct CpuSplit {
+    double thread0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    void report(benchmark::State& state) const {
+        const double caller = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        const double all = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        const double n = double(std::max<int64_t>(state.iterations(), 1));
+        const double busiest = state.range(0) == 2 ? std::max(caller, all - caller) : all;
+        state.counters["busiest_ms"] = 1e3 * busiest / n;
+        state.counters["cpu_ms"] = 1e3 * all / n;
+    }
+};
+
 void report_pixels(benchmark::State& state, double pixels_per_iteration) {
     state.counters["Mpixels/s"] =
         benchmark::Counter(pixels_per_iteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
@@ -139,7 +167,9 @@ void full_screen(benchmark::State& state, const PipelineState& s) {
     raster_set_threads(int32_t(state.range(0)));
     Screen screen;
     const int32_t quads = 8;
+    const CpuSplit cpu;
     for (auto _ : state) draw_full_screen(s, screen, quads);
+    cpu.report(state);
     report_pixels(state, double(WIDTH) * HEIGHT * quads);
 }
 
@@ -208,12 +238,14 @@ void small_triangles(benchmark::State& state, const PipelineState& s, bool strip
     Screen screen;
     static const Mesh meshes[] = {make_mesh(4.0f), make_mesh(6.0f), make_mesh(8.0f), make_mesh(10.0f)};
     int64_t triangles = 0, pixels = 0;
+    const CpuSplit cpu;
     for (auto _ : state) {
         for (const Mesh& m : meshes) {
             triangles += draw_mesh(s, screen, m, strip_order);
             pixels += int64_t(WIDTH) * HEIGHT;
         }
     }
+    cpu.report(state);
     state.counters["Mtriangles/s"] = benchmark::Counter(double(triangles) * 1e-6, benchmark::Counter::kIsRate);
     state.counters["Mpixels/s"] = benchmark::Counter(double(pixels) * 1e-6, benchmark::Counter::kIsRate);
 }

@@ -20,7 +20,8 @@ namespace {
 
 // The board, its memory, the display and the state: one per process, written
 // only by the operations below (on the application's thread). The pipeline
-// reads `pipeline` and the buffers between raster_flush calls.
+// reads `pipeline` and the buffers between raster_flush calls (a clear is
+// queued to it with raster_clear).
 struct Device {
     int32_t generation = 0;  // 0 until init
     BoardSettings board;
@@ -293,9 +294,9 @@ void buffer_clear(uint32_t color, uint8_t alpha, uint32_t depth) {
     if (rec::active()) rec::Record(rec::OP_BUFFER_CLEAR).u32(color).u32(alpha).u32(depth);
     Device& d = device();
     if (!d.display.open) return;
-    raster_flush();
     // The colour buffers have no alpha; the alpha value has nowhere to go.
-    screen_clear(&d.display, color, uint16_t(std::min<uint32_t>(depth, 0xffff)));
+    // Queued, so that workers still finishing the last frame need not stop.
+    raster_clear(d.target, color_to_565(color), uint16_t(std::min<uint32_t>(depth, 0xffff)));
 }
 
 void buffer_swap(int32_t interval) {

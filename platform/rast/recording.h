@@ -122,6 +122,13 @@ struct ReplayResult {
     int64_t records = 0;
     std::vector<uint64_t> frame_checksums;  // FNV-1a of the back buffer at each swap
     double seconds = 0.0;                   // time spent in the library, checksums excluded
+    // CPU time over the replay: of the calling thread, and of the whole
+    // process (the pipeline's workers too). On a shared machine they show
+    // how the work splits between threads when the wall clock cannot.
+    double caller_cpu_seconds = 0.0, process_cpu_seconds = 0.0;
+    // The back buffer at the last swap (RGB565, rows top down), for comparing images.
+    std::vector<uint16_t> last_frame;
+    int32_t last_width = 0, last_height = 0;
 };
 
 // FNV-1a (64-bit) over bytes.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ struct Payload {
     size_t left() const { return size - at; }
 };
 
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 bool read_tex(Payload& p, TexCodes* codes) {
     bool has = p.i32() != 0;
     codes->small_lod = p.i32();
@@ -96,6 +103,7 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
     using Clock = std::chrono::steady_clock;
     Clock::duration excluded{};
     Clock::time_point begin = Clock::now();
+    const double caller0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     std::vector<const void*> list;
     std::vector<uint8_t> scratch(64 * 1024);
     size_t at = HEADER_BYTES;
@@ -162,6 +170,9 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
                 if (const uint16_t* pixels = lib::finished_back_buffer(&w, &h)) {
                     Clock::time_point t0 = Clock::now();
                     out->frame_checksums.push_back(fnv1a(pixels, size_t(w) * size_t(h) * 2));
+                    out->last_frame.assign(pixels, pixels + size_t(w) * size_t(h));
+                    out->last_width = w;
+                    out->last_height = h;
                     excluded += Clock::now() - t0;
                 }
                 lib::buffer_swap(0);
@@ -321,6 +332,8 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
         out->records += 1;
     }
     out->seconds = std::chrono::duration<double>(Clock::now() - begin - excluded).count();
+    out->caller_cpu_seconds = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - caller0;
+    out->process_cpu_seconds = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
     return 1;
 }
 

@@ -71,12 +71,6 @@ void screen_release(Screen* display) {
     display->front = 0;
 }
 
-void screen_clear(Screen* display, uint32_t color, uint16_t depth) {
-    size_t count = size_t(display->width) * size_t(display->height);
-    std::fill_n(display->back(), count, color_to_565(color));
-    std::fill_n(display->depth.pixels.get(), count, depth);
-}
-
 void screen_rotate(Screen* display) {
     display->front = (display->front + 1) % display->color_buffer_count;
 }

@@ -43,9 +43,6 @@ struct Screen {
 int screen_allocate(Screen* display, int32_t width, int32_t height, int32_t color_buffers);
 void screen_release(Screen* display);
 
-// Fills the whole back buffer and the whole depth buffer; the clip window
-// does not apply.
-void screen_clear(Screen* display, uint32_t color, uint16_t depth);
 // The back buffer becomes the front buffer; the next one in the ring becomes
 // the back buffer.
 void screen_rotate(Screen* display);

@@ -1,15 +1,18 @@
-// rast-replay [--threads N] [--quiet] RECORDING
+// rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING
 //
 // Plays a file written with RIPLA_RAST_RECORD=path through the rasterizer,
 // as fast as it can, and prints one line per frame (its number and the
 // FNV-1a checksum of the colour buffer as drawn, before the swap) and a
-// summary with frames per second. Exit code 0, 1 for an unreadable or
-// damaged recording, 2 for bad usage.
+// summary with frames per second. --image writes the last frame as a PPM;
+// --cpu adds a line with the CPU time of the calling thread and of all.
+// Exit code 0, 1 for an unreadable or damaged recording or an unwritable
+// image, 2 for bad usage.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/rast/core/pipeline.h"
 #include "platform/rast/recording.h"
@@ -17,22 +20,46 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: rast-replay [--threads N] [--quiet] RECORDING\n");
+    std::fprintf(stderr, "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING\n");
     return 2;
+}
+
+// RGB565 rows, top down, as an 8-bit binary PPM.
+int write_ppm(const char* path, const std::vector<uint16_t>& pixels, int32_t width, int32_t height) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 0;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+            row[size_t(x) * 3] = uint8_t(r << 3 | r >> 2);
+            row[size_t(x) * 3 + 1] = uint8_t(g << 2 | g >> 4);
+            row[size_t(x) * 3 + 2] = uint8_t(b << 3 | b >> 2);
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
+    const char* image = nullptr;
     int32_t threads = 0;
-    bool quiet = false;
+    bool quiet = false, cpu = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long n = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || n < 1 || n > 64) return usage();
             threads = int32_t(n);
+        } else if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+            image = argv[++i];
+        } else if (std::strcmp(argv[i], "--cpu") == 0) {
+            cpu = true;
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else if (argv[i][0] == '-' || path) {
@@ -55,9 +82,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rast-replay: %s: %s\n", path, error.c_str());
         return 1;
     }
+    if (image && !write_ppm(image, result.last_frame, result.last_width, result.last_height)) {
+        std::fprintf(stderr, "rast-replay: can't write '%s'\n", image);
+        return 1;
+    }
     size_t frames = result.frame_checksums.size();
     double rate = result.seconds > 0 ? double(frames) / result.seconds : 0.0;
     std::printf("%zu frames in %.3f s: %.1f frames/s (generation %d, %" PRId64 " calls)\n", frames,
                 result.seconds, rate, result.generation, result.records);
+    if (cpu)
+        std::printf("cpu: calling thread %.3f s, all threads %.3f s\n", result.caller_cpu_seconds,
+                    result.process_cpu_seconds);
     return 0;
 }

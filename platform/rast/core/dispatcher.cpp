@@ -1,14 +1,15 @@
 // Entry points of the pixel pipeline and its workers.
 //
 // With one thread every primitive is drawn at once on the caller's thread.
-// With more, primitives are copied into batches together with a snapshot of
-// the resolved state whenever it changed, and binned by bands of rows. A task
-// is one band of one batch; a band's tasks run in submission order, one at a
-// time, while different bands run in parallel on any worker. Each pixel thus
-// sees the same primitives in the same order whatever the thread count, and
-// a stream of primitives that stays in one area still keeps both workers
-// busy as soon as the next batch reaches other bands. The caller only blocks
-// when all batches are in flight, or in raster_flush.
+// With N, primitives and clears are copied into batches together with a
+// snapshot of the resolved state whenever it changed, and binned by bands of
+// rows. A task is one band of one batch; a band's tasks run in submission
+// order, one at a time, while different bands run in parallel. N - 1 workers
+// take tasks, and so does the calling thread whenever it would otherwise wait
+// (all batches in flight, or raster_flush): N threads draw, never more are
+// busy. Each pixel thus sees the same primitives and clears in the same order
+// whatever the thread count. A clear is queued like a primitive, so the next
+// frame's clear and primitives do not wait for the last one's tail.
 #include <algorithm>
 #include <bitset>
 #include <cmath>
@@ -36,12 +37,29 @@ enum : int32_t {
     DEFAULT_MAX_THREADS = 8,
 };
 
-enum : int32_t { COMMAND_TRIANGLE = 0, COMMAND_LINE = 1 };
+enum : int32_t { COMMAND_TRIANGLE = 0, COMMAND_LINE = 1, COMMAND_CLEAR = 2 };
+struct Clear {
+    Target target;
+    uint16_t color, depth;
+};
+// Every primitive is copied into one, so it stays small: a clear shares the
+// vertices' room.
 struct Command {
     int32_t kind;
-    int32_t state;  // index into the batch's states
-    RVertex v[3];
+    int32_t state;  // index into the batch's states; not used by a clear
+    union {
+        RVertex v[3];
+        Clear clear;
+    };
 };
+
+void clear_rows(const Clear& c, RowRange rows) {
+    const int32_t y0 = std::max(rows.y0, 0), y1 = std::min(rows.y1, c.target.height);
+    if (y0 >= y1) return;
+    const size_t first = size_t(y0) * size_t(c.target.width), count = size_t(y1 - y0) * size_t(c.target.width);
+    std::fill_n(c.target.color + first, count, c.color);
+    std::fill_n(c.target.depth + first, count, c.depth);
+}
 
 enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
 
@@ -64,6 +82,10 @@ void process(const Batch& batch, int32_t band) {
     const RowRange rows{band << BAND_SHIFT, (band + 1) << BAND_SHIFT};
     for (uint16_t index : batch.band_lists[band]) {
         const Command& c = batch.commands[index];
+        if (c.kind == COMMAND_CLEAR) {
+            clear_rows(c.clear, rows);
+            continue;
+        }
         const ShadeState& st = batch.states[c.state];
         if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, c.v[0], c.v[1], c.v[2], rows);
         else draw_line(st, c.v[0], c.v[1], rows);
@@ -79,11 +101,11 @@ public:
         start_once();
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
-        if (worker_count_ <= 1) {
+        if (thread_count_ <= 1) {
             draw_triangle(st, a, b, c, ALL_ROWS);
             return;
         }
-        Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
+        Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), true);
         cmd.v[0] = a;
         cmd.v[1] = b;
         cmd.v[2] = c;
@@ -93,13 +115,25 @@ public:
         start_once();
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
-        if (worker_count_ <= 1) {
+        if (thread_count_ <= 1) {
             draw_line(st, a, b, ALL_ROWS);
             return;
         }
-        Command& cmd = append(COMMAND_LINE, std::min(a.y, b.y), std::max(a.y, b.y));
+        Command& cmd = append(COMMAND_LINE, std::min(a.y, b.y), std::max(a.y, b.y), true);
         cmd.v[0] = a;
         cmd.v[1] = b;
+    }
+
+    void clear(const Target& target, uint16_t color, uint16_t depth) {
+        start_once();
+        if (target.width <= 0 || target.height <= 0) return;
+        const Clear c{target, color, depth};
+        if (thread_count_ <= 1) {
+            clear_rows(c, ALL_ROWS);
+            return;
+        }
+        const float last = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
+        append(COMMAND_CLEAR, 0.0f, last, false).clear = c;
     }
 
     void flush() {
@@ -112,14 +146,14 @@ public:
     void set_threads(int32_t count) {
         start_once();
         count = std::clamp(count, 1, int32_t(MAX_THREADS));
-        if (count == worker_count_) return;
+        if (count == thread_count_) return;
         stop_workers();
         start_workers(count);
     }
 
     int32_t threads() {
         start_once();
-        return worker_count_;
+        return thread_count_;
     }
 
     int32_t set_simd(int32_t enable) {
@@ -131,10 +165,9 @@ public:
     }
 
     void wait_idle() {
-        if (worker_count_ <= 1) return;
+        if (thread_count_ <= 1) return;
         if (filling_ && batches_[fill_slot_].command_count > 0) submit();
-        std::unique_lock lock(mutex_);
-        done_cv_.wait(lock, [&] { return in_flight_.empty(); });
+        help_until([&] { return in_flight_.empty(); });
     }
 
 private:
@@ -173,26 +206,28 @@ private:
         return current_;
     }
 
-    // Bins by the rows the primitive may touch: rows whose centres it covers
-    // lie between floor(y_min) and floor(y_max).
-    Command& append(int32_t kind, float y_min, float y_max) {
+    // Bins by the rows the command may touch: rows whose centres a primitive
+    // covers lie between floor(y_min) and floor(y_max). A primitive is also
+    // held to the state's clip rows and takes the current state along.
+    Command& append(int32_t kind, float y_min, float y_max, bool with_state) {
         if (!filling_) begin_batch();
         Batch* b = &batches_[fill_slot_];
-        if (b->command_count == BATCH_COMMANDS || (state_in_batch_ < 0 && b->state_count == BATCH_STATES)) {
+        if (b->command_count == BATCH_COMMANDS ||
+            (with_state && state_in_batch_ < 0 && b->state_count == BATCH_STATES)) {
             submit();
             begin_batch();
             b = &batches_[fill_slot_];
         }
-        if (state_in_batch_ < 0) {
+        if (with_state && state_in_batch_ < 0) {
             state_in_batch_ = b->state_count++;
             b->states[state_in_batch_] = current_;
         }
         const uint16_t index = uint16_t(b->command_count++);
         Command& cmd = b->commands[index];
         cmd.kind = kind;
-        cmd.state = state_in_batch_;
-        const ShadeState& st = current_;
-        const float top = float(st.clip_y0), bottom = float(st.clip_y1 - 1);
+        cmd.state = with_state ? state_in_batch_ : 0;
+        const float top = with_state ? float(current_.clip_y0) : y_min;
+        const float bottom = with_state ? float(current_.clip_y1 - 1) : y_max;
         if (y_min <= y_max) {  // false for NaN, which draws nothing
             // Clamped to the clip rows, so never negative: truncation floors.
             const int32_t b0 = int32_t(std::clamp(y_min, top, bottom)) >> BAND_SHIFT;
@@ -209,10 +244,7 @@ private:
     void begin_batch() {
         fill_slot_ = int32_t(submitted_ % BATCH_SLOTS);
         Batch& b = batches_[fill_slot_];
-        {
-            std::unique_lock lock(mutex_);
-            done_cv_.wait(lock, [&] { return !b.in_flight; });
-        }
+        help_until([&] { return !b.in_flight; });
         for (int32_t band : b.active_bands) b.band_lists[band].clear();
         b.active_bands.clear();
         b.command_count = 0;
@@ -235,7 +267,7 @@ private:
         }
         filling_ = false;
         state_in_batch_ = -1;
-        work_cv_.notify_all();
+        cv_.notify_all();
     }
 
     // The oldest pending task whose band has nothing older still to do.
@@ -255,11 +287,12 @@ private:
         return false;
     }
 
+    // The calling thread is one of the count.
     void start_workers(int32_t count) {
-        worker_count_ = count;
+        thread_count_ = count;
         if (count <= 1) return;
         quit_ = false;
-        for (int32_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+        for (int32_t i = 1; i < count; ++i) threads_.emplace_back([this] { work(); });
     }
 
     void stop_workers() {
@@ -268,10 +301,38 @@ private:
             std::lock_guard lock(mutex_);
             quit_ = true;
         }
-        work_cv_.notify_all();
+        cv_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
-        worker_count_ = 1;
+        thread_count_ = 1;
+    }
+
+    // Runs one task with the mutex held on entry and on return.
+    void run_task(std::unique_lock<std::mutex>& lock, Batch* batch, int32_t band) {
+        batch->task[band] = TASK_RUNNING;
+        lock.unlock();
+        process(*batch, band);
+        lock.lock();
+        batch->task[band] = TASK_NONE;
+        if (--batch->tasks_left == 0) {
+            batch->in_flight = false;
+            in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), batch));
+        }
+        // A finished band may unblock the same band of a later batch, or free
+        // the batch the caller waits for.
+        cv_.notify_all();
+    }
+
+    // The calling thread draws while it waits.
+    template <class Done>
+    void help_until(Done done) {
+        std::unique_lock lock(mutex_);
+        while (!done()) {
+            Batch* batch = nullptr;
+            int32_t band = 0;
+            if (next_task(batch, band)) run_task(lock, batch, band);
+            else cv_.wait(lock);
+        }
     }
 
     void work() {
@@ -279,28 +340,15 @@ private:
         for (;;) {
             Batch* batch = nullptr;
             int32_t band = 0;
-            work_cv_.wait(lock, [&] { return quit_ || next_task(batch, band); });
+            cv_.wait(lock, [&] { return quit_ || next_task(batch, band); });
             if (!batch) return;
-            batch->task[band] = TASK_RUNNING;
-            lock.unlock();
-            process(*batch, band);
-            lock.lock();
-            batch->task[band] = TASK_NONE;
-            bool freed = false;
-            if (--batch->tasks_left == 0) {
-                batch->in_flight = false;
-                in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), batch));
-                freed = true;
-            }
-            // A finished band may unblock the same band of a later batch.
-            work_cv_.notify_all();
-            if (freed) done_cv_.notify_all();
+            run_task(lock, batch, band);
         }
     }
 
     bool started_ = false;
     bool use_avx2_ = false;
-    int32_t worker_count_ = 1;
+    int32_t thread_count_ = 1;  // threads that draw, the caller's included
     uint64_t epoch_ = 1;
 
     ShadeState current_{};
@@ -314,7 +362,7 @@ private:
     int32_t state_in_batch_ = -1;  // the current state's index in the filling batch
 
     std::mutex mutex_;
-    std::condition_variable work_cv_, done_cv_;
+    std::condition_variable cv_;  // a task became ready, or one finished
     std::vector<std::thread> threads_;
     std::vector<Batch*> in_flight_;  // submission order
     uint64_t submitted_ = 0;
@@ -335,6 +383,8 @@ void raster_triangle(const PipelineState& state, const Target& target, const RVe
 void raster_line(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b) {
     g_dispatcher.line(state, target, a, b);
 }
+
+void raster_clear(const Target& target, uint16_t color, uint16_t depth) { g_dispatcher.clear(target, color, depth); }
 
 void raster_flush() { g_dispatcher.flush(); }
 

@@ -87,9 +87,12 @@ void raster_triangle(const PipelineState& state, const Target& target, const RVe
                      const RVertex& b, const RVertex& c);
 void raster_line(const PipelineState& state, const Target& target, const RVertex& a,
                  const RVertex& b);
-// Finishes every queued primitive.
+// Fills the whole colour buffer and depth buffer of the target (the clip
+// window does not apply), in order with the primitives around it.
+void raster_clear(const Target& target, uint16_t color, uint16_t depth);
+// Finishes every queued primitive and clear.
 void raster_flush();
-// Worker threads the pipeline may use (1 = draw on the calling thread).
+// Threads that draw, the calling thread included (1 = all on the calling thread).
 void raster_set_threads(int32_t count);
 
 }  // namespace rast

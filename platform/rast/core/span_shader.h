@@ -107,6 +107,11 @@ struct LodRow {
     float a2, bs0, bs1, bt0, bt1;
 };
 
+// The same in lanes, which may come from two rows.
+struct LodLanes {
+    VF a2, bs0, bs1, bt0, bt1;
+};
+
 RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, float row_s, float row_t,
                            float row_q) {
     const float as = ps.dx * row_q - row_s * pq.dx, at = pt.dx * row_q - row_t * pq.dx;
@@ -117,7 +122,7 @@ RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, fl
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
 // mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
 // plane's reference pixel.
-RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
+RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
@@ -125,9 +130,9 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w
     if (tx.need_lod) {
         // lambda = log2(rho) + offset + bias = log2(x) / 2 with
         // x = rho^2 * 2^(2 (offset + bias)): the level is half x's exponent.
-        VF bs = vf(lod.bs0) + vf(lod.bs1) * xf, bt = vf(lod.bt0) + vf(lod.bt1) * xf;
+        VF bs = lod.bs0 + lod.bs1 * xf, bt = lod.bt0 + lod.bt1 * xf;
         VF w2 = w * w;
-        VF x = fmax(vf(lod.a2), bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
+        VF x = fmax(lod.a2, bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
         bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
         if (tx.mipmap) {
             VI exponent = (shr<23>(bits_of(x)) & vi(255)) - vi(127);
@@ -202,18 +207,48 @@ RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI texture, VI constant) {
 }
 RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI constant) { return select(vi(m.constant), constant, vertex); }
 
+// Plane values at column 0 of a row (relative to the reference pixel).
 struct RowBases {
     float r, g, b, a, q, s0, t0, s1, t1;
     LodRow lod0, lod1;
 };
 
+// Row bases in lanes: one row's in all, or one row's in lanes 0-3 and the
+// next row's in lanes 4-7. Each lane's value is its row's scalar, so a pixel
+// comes out the same whichever way it is grouped.
+struct LaneBases {
+    VF r, g, b, a, q, s0, t0, s1, t1;
+    LodLanes lod0, lod1;
+};
+
+RAST_INLINE LodLanes lod_lanes(const LodRow& l) { return {vf(l.a2), vf(l.bs0), vf(l.bs1), vf(l.bt0), vf(l.bt1)}; }
+
+RAST_INLINE LaneBases lane_bases(const RowBases& b) {
+    return {vf(b.r),  vf(b.g),  vf(b.b),  vf(b.a),  vf(b.q),           vf(b.s0),
+            vf(b.t0), vf(b.s1), vf(b.t1), lod_lanes(b.lod0), lod_lanes(b.lod1)};
+}
+
+RAST_INLINE VF pick_row(VI top_lanes, float top, float bottom) { return select(top_lanes, vf(top), vf(bottom)); }
+
+RAST_INLINE LodLanes lod_lanes(VI top_lanes, const LodRow& t, const LodRow& b) {
+    return {pick_row(top_lanes, t.a2, b.a2), pick_row(top_lanes, t.bs0, b.bs0), pick_row(top_lanes, t.bs1, b.bs1),
+            pick_row(top_lanes, t.bt0, b.bt0), pick_row(top_lanes, t.bt1, b.bt1)};
+}
+
+RAST_INLINE LaneBases lane_bases(VI top_lanes, const RowBases& t, const RowBases& b) {
+    return {pick_row(top_lanes, t.r, b.r),   pick_row(top_lanes, t.g, b.g),   pick_row(top_lanes, t.b, b.b),
+            pick_row(top_lanes, t.a, b.a),   pick_row(top_lanes, t.q, b.q),   pick_row(top_lanes, t.s0, b.s0),
+            pick_row(top_lanes, t.t0, b.t0), pick_row(top_lanes, t.s1, b.s1), pick_row(top_lanes, t.t1, b.t1),
+            lod_lanes(top_lanes, t.lod0, b.lod0), lod_lanes(top_lanes, t.lod1, b.lod1)};
+}
+
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
-RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
+RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const LaneBases& rb, VF xf, VI mask,
                         uint16_t* cp, uint16_t* dp) {
     VF w = vf(0.0f);
     VI depth = vi(0), stored_depth = vi(0);
     if (DEPTH || FOG || TEX > 0) {
-        VF q = vf(rb.q) + vf(p.q.dx) * xf;
+        VF q = rb.q + vf(p.q.dx) * xf;
         w = vf(1.0f) / q;
         if (DEPTH || FOG) depth = encode_depth(w);
     }
@@ -225,21 +260,21 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
 
     Rgba vertex{vi(0), vi(0), vi(0), vi(0)};
     if (st.needs & NEED_RGB) {
-        vertex.r = to_int_clamped(vf(rb.r) + vf(p.r.dx) * xf, 0.0f, 255.0f);
-        vertex.g = to_int_clamped(vf(rb.g) + vf(p.g.dx) * xf, 0.0f, 255.0f);
-        vertex.b = to_int_clamped(vf(rb.b) + vf(p.b.dx) * xf, 0.0f, 255.0f);
+        vertex.r = to_int_clamped(rb.r + vf(p.r.dx) * xf, 0.0f, 255.0f);
+        vertex.g = to_int_clamped(rb.g + vf(p.g.dx) * xf, 0.0f, 255.0f);
+        vertex.b = to_int_clamped(rb.b + vf(p.b.dx) * xf, 0.0f, 255.0f);
     }
-    if (st.needs & NEED_ALPHA) vertex.a = to_int_clamped(vf(rb.a) + vf(p.a.dx) * xf, 0.0f, 255.0f);
+    if (st.needs & NEED_ALPHA) vertex.a = to_int_clamped(rb.a + vf(p.a.dx) * xf, 0.0f, 255.0f);
 
     Rgba texture{vi(0), vi(0), vi(0), vi(0)};
     if (TEX > 0) {
         Rgba upstream{vi(0), vi(0), vi(0), vi(0)};
         if (TEX > 1) {
-            VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
+            VF s1 = rb.s1 + vf(p.s1.dx) * xf, t1 = rb.t1 + vf(p.t1.dx) * xf;
             Rgba texel = sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf);
             upstream = UNIT_PASS ? texel : texture_combine(st.tex[1], texel, upstream);
         }
-        VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
+        VF s0 = rb.s0 + vf(p.s0.dx) * xf, t0 = rb.t0 + vf(p.t0.dx) * xf;
         Rgba texel = sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf);
         texture = UNIT_PASS ? texel : texture_combine(st.tex[0], texel, upstream);
     }
@@ -284,8 +319,8 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBase
     if (DEPTH) store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
 }
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
-RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
+template <int TEX>
+RAST_INLINE RowBases row_bases(const ShadeState& st, const Planes& p, int32_t y) {
     const float row = float(y - p.oy);
     RowBases rb{};
     if (st.needs & NEED_RGB) {
@@ -305,44 +340,91 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
         rb.t1 = p.t1.ref + p.t1.dy * row;
         if (st.tex[1].need_lod) rb.lod1 = lod_row(p.s1, p.t1, p.q, rb.s1, rb.t1, rb.q);
     }
-    const int32_t width = st.target.width;
-    uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
-    uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
-    const VI lanes = lane_index_i();
-    const VF lanes_f = lane_index_f();
-    for (int32_t xa = x0; xa < x1; xa += 8) {  // chunks start at the span, so short spans take one
-        VI xs = vi(xa) + lanes;
-        VI mask = igt(xs, vi(x0 - 1)) & igt(vi(x1), xs);
-        VF xf = vf(float(xa - p.ox)) + lanes_f;
-        // Where the row ends inside the chunk, work on a copy; one call site
-        // keeps a single copy of the chunk code.
-        const int32_t n = width - xa;
-        uint16_t color[8] = {}, depth[8] = {};
-        uint16_t* cp = color_row + xa;
-        uint16_t* dp = DEPTH ? depth_row + xa : nullptr;
-        if (n < 8) {
-            for (int32_t i = 0; i < n; ++i) {
-                color[i] = color_row[xa + i];
-                if (DEPTH) depth[i] = depth_row[xa + i];
-            }
-            cp = color;
-            dp = depth;
-        }
-        shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
-        if (n < 8) {
-            for (int32_t i = 0; i < n; ++i) {
-                color_row[xa + i] = color[i];
-                if (DEPTH) depth_row[xa + i] = depth[i];
-            }
-        }
-    }
+    return rb;
 }
 
+// A chunk is eight pixels of one row, from the span's start on, or, where
+// two neighbouring rows both hold four pixels or fewer (the rows of small
+// textured triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
+// do not lie whole in one row work on a copy; the one call site keeps a
+// single copy of the chunk code.
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1) {
-    for (int32_t i = 0; i < rows; ++i)
-        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, y0 + i, x0[i], x1[i]);
+    const int32_t width = st.target.width;
+    const VI lanes = lane_index_i();
+    const VF lanes_f = lane_index_f();
+    const VI top_lanes = igt(vi(4), lanes);
+    const VI column = lanes & vi(3);
+    for (int32_t i = 0; i < rows;) {
+        const int32_t y = y0 + i;
+        if (x0[i] >= x1[i]) {
+            ++i;
+            continue;
+        }
+        // Without texturing a chunk costs less than setting up a pair.
+        const bool paired = TEX > 0 && x1[i] - x0[i] <= 4 && i + 1 < rows && x0[i + 1] < x1[i + 1] &&
+                            x1[i + 1] - x0[i + 1] <= 4;
+        const RowBases top = row_bases<TEX>(st, p, y);
+        const LaneBases rb = paired ? lane_bases(top_lanes, top, row_bases<TEX>(st, p, y + 1)) : lane_bases(top);
+        uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
+        uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
+        for (int32_t xa = x0[i]; xa < x1[i]; xa += 8) {
+            VI mask;
+            VF xf;
+            // Pieces copied in and out: (row pointers, first pixel, count, lane).
+            uint16_t color[8] = {}, depth[8] = {};
+            uint16_t* cp = color_row + xa;
+            uint16_t* dp = DEPTH ? depth_row + xa : nullptr;
+            int32_t pieces = 0;
+            uint16_t* piece_color[2] = {};
+            uint16_t* piece_depth[2] = {};
+            int32_t piece_count[2] = {}, piece_lane[2] = {};
+            if (paired) {
+                const VI xs = select(top_lanes, vi(x0[i]), vi(x0[i + 1])) + column;
+                mask = select(top_lanes, igt(vi(x1[i]), xs), igt(vi(x1[i + 1]), xs));
+                xf = to_float(xs - vi(p.ox));
+                const size_t next = size_t(y + 1) * size_t(width);
+                pieces = 2;
+                piece_color[0] = color_row + x0[i];
+                piece_color[1] = st.target.color + next + x0[i + 1];
+                if (DEPTH) {
+                    piece_depth[0] = depth_row + x0[i];
+                    piece_depth[1] = st.target.depth + next + x0[i + 1];
+                }
+                piece_count[0] = x1[i] - x0[i];
+                piece_count[1] = x1[i + 1] - x0[i + 1];
+                piece_lane[1] = 4;
+            } else {
+                const VI xs = vi(xa) + lanes;
+                mask = igt(xs, vi(x0[i] - 1)) & igt(vi(x1[i]), xs);
+                xf = vf(float(xa - p.ox)) + lanes_f;
+                if (width - xa < 8) {  // the row ends inside the chunk
+                    pieces = 1;
+                    piece_color[0] = cp;
+                    piece_depth[0] = dp;
+                    piece_count[0] = width - xa;
+                }
+            }
+            if (pieces > 0) {
+                for (int32_t k = 0; k < pieces; ++k)
+                    for (int32_t n = 0; n < piece_count[k]; ++n) {
+                        color[piece_lane[k] + n] = piece_color[k][n];
+                        if (DEPTH) depth[piece_lane[k] + n] = piece_depth[k][n];
+                    }
+                cp = color;
+                dp = depth;
+            }
+            shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
+            for (int32_t k = 0; k < pieces; ++k)
+                for (int32_t n = 0; n < piece_count[k]; ++n) {
+                    piece_color[k][n] = color[piece_lane[k] + n];
+                    if (DEPTH) piece_depth[k][n] = depth[piece_lane[k] + n];
+                }
+            if (paired) break;
+        }
+        i += paired ? 2 : 1;
+    }
 }
 
 // Table of the specialisations, indexed by the span key. A passing combine

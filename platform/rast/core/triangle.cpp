@@ -42,14 +42,17 @@ struct EdgeWalk {
         divide(n_slope, q_step, r_step);
     }
     // floor(a / d) and the remainder. |a| < 2^51 and d < 2^34, so the double
-    // quotient is off by at most one; the remainder check puts it right.
+    // quotient is off by at most one, and truncating it (a conversion, where
+    // std::floor would be a library call without SSE4.1) by one more; the
+    // remainder checks put it right.
     void divide(int64_t a, int64_t& quotient, int64_t& remainder) const {
-        int64_t qq = int64_t(std::floor(double(a) / double(d)));
+        int64_t qq = int64_t(double(a) / double(d));
         int64_t rr = a - qq * d;
-        if (rr < 0) {
+        while (rr < 0) {
             --qq;
             rr += d;
-        } else if (rr >= d) {
+        }
+        while (rr >= d) {
             ++qq;
             rr -= d;
         }

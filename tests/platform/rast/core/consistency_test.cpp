@@ -15,7 +15,7 @@ using namespace rast_test;
 namespace {
 
 // A busy scene: overlapping textured, fogged, depth-tested and blended
-// triangles of every size, lines, and state changes between them.
+// triangles of every size, lines, state changes and a clear between them.
 std::vector<uint16_t> draw_scene(uint32_t rotate) {
     static const TestTexture t0 = make_texture(10, 6, 5, 7, [](int32_t k, int32_t x, int32_t y) {
         return uint32_t((x * 37 + y * 11 + k * 1000) * 2654435761u >> 16);
@@ -42,6 +42,8 @@ std::vector<uint16_t> draw_scene(uint32_t rotate) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> x(-40, 340), y(-40, 240), col(0, 255), w(1, 5000), st(-500, 1500);
     for (int32_t i = 0; i < 3000; ++i) {
+        // A queued clear must land between the primitives around it.
+        if (i == 2000) raster_clear(c.target(), 0x1234, 0x9000);
         if (i % 100 == 0) {
             const Combine colors[] = {{5, 1, 0, 1, 0}, {3, 1, 0, 1, 0}, {1, 0, 0, 0, 0}, {7, 2, 0, 1, 0}};
             s.color_combine = colors[(i / 100) % 4];

@@ -127,6 +127,10 @@ TEST_F(RastRecording, ReplayDrawsTheSameFrames) {
     EXPECT_EQ(result.frame_checksums, sums_);
     EXPECT_GT(result.records, 30);
     EXPECT_GE(result.seconds, 0.0);
+    // The last frame is kept as drawn, for comparing images.
+    ASSERT_EQ(result.last_frame.size(), size_t(result.last_width) * size_t(result.last_height));
+    ASSERT_FALSE(sums_.empty());
+    EXPECT_EQ(rast::rec::fnv1a(result.last_frame.data(), result.last_frame.size() * 2), sums_.back());
 
     // Twice in a row gives the same again: a replay starts from its own init.
     ASSERT_TRUE(rast::rec::replay(&result, bytes_.data(), bytes_.size(), &error)) << error;

@@ -1,0 +1,92 @@
+// gl-replay [--image OUT.ppm] [--passes N] RECORDING
+//
+// Plays a rasterizer recording (RIPLA_RAST_RECORD) with OpenGL, off screen,
+// into an RGB565 colour buffer and a 16-bit depth buffer of the recording's
+// size. The recording is played N times (default 2) and only the last pass
+// is timed, so shader compilation and texture uploads of the first frames
+// are not counted; the timed pass ends with reading the colour buffer back.
+// llvmpipe's threads come from LP_NUM_THREADS. Prints
+// "F frames in S s: R frames/s (RENDERER)". Exit code 1 on a damaged
+// recording or no OpenGL, 2 on bad usage.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/gl_replay/gl_pipeline.h"
+#include "platform/rast/recording.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: gl-replay [--image OUT.ppm] [--passes N] RECORDING\n");
+    return 2;
+}
+
+int write_ppm(const char* path, const std::vector<uint16_t>& pixels, int32_t width, int32_t height) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 0;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+            row[size_t(x) * 3] = uint8_t(r << 3 | r >> 2);
+            row[size_t(x) * 3 + 1] = uint8_t(g << 2 | g >> 4);
+            row[size_t(x) * 3 + 2] = uint8_t(b << 3 | b >> 2);
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    const char* image = nullptr;
+    long passes = 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+            image = argv[++i];
+        } else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            passes = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || passes < 1 || passes > 100) return usage();
+        } else if (argv[i][0] == '-' || path) {
+            return usage();
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) return usage();
+    const std::string renderer = rast::gl::renderer();
+
+    rast::rec::ReplayResult result;
+    double seconds = 0;
+    for (long pass = 0; pass < passes; ++pass) {
+        result = rast::rec::ReplayResult{};
+        std::string error;
+        if (!rast::rec::replay_file(&result, path, &error)) {
+            std::fprintf(stderr, "gl-replay: %s: %s\n", path, error.c_str());
+            return 1;
+        }
+        seconds = result.seconds;
+    }
+    std::vector<uint16_t> pixels;
+    int32_t width = 0, height = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t drawn = rast::gl::read_back(&pixels, &width, &height);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (image && (!drawn || !write_ppm(image, pixels, width, height))) {
+        std::fprintf(stderr, "gl-replay: can't write '%s'\n", image);
+        return 1;
+    }
+    const size_t frames = result.frame_checksums.size();
+    std::printf("%zu frames in %.3f s: %.1f frames/s (%s)\n", frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0,
+                renderer.c_str());
+    return 0;
+}
