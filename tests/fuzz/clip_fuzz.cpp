@@ -49,13 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Magnitudes the cuts work with: the coordinates, and their homogeneous
     // form put on the near plane for an edge behind the eye.
-    bool finite = true, sane = true;
+    bool finite = true, sane = true, behind_eye = false;
     float magnitude[3] = {0, 0, 0};
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t k = 0; k < FIELDS; ++k) {
             finite = finite && std::isfinite(f[i * FIELDS + k]);
             sane = sane && std::fabs(f[i * FIELDS + k]) < SANE;
         }
+        behind_eye = behind_eye || std::signbit(v[i].w);
         const float coordinates[3] = {v[i].x, v[i].y, v[i].z};
         for (int32_t c = 0; c < 3; ++c) {
             const float m = std::fmax(std::fabs(coordinates[c]),
@@ -94,7 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             for (int32_t c = 0; c < 3; ++c) {
                 if (!std::isfinite(coordinates[c])) continue;
+                // An edge with an end behind the eye has its far pass replaced by
+                // the cut onto the near plane, so its front end keeps its depth
+                // (the library does not read z).
+                if (c == 2 && behind_eye) continue;
                 const float tolerance = 1e-3f + 1e-5f * std::fmax(magnitude[c], bounds[c][1]);
+                if (!within(coordinates[c], bounds[c][0], bounds[c][1], tolerance))
+                    std::fprintf(stderr, "coordinate %d: %g outside %g..%g by more than %g\n", c,
+                                 coordinates[c], bounds[c][0], bounds[c][1], tolerance);
                 FUZZ_CHECK(within(coordinates[c], bounds[c][0], bounds[c][1], tolerance));
             }
         }

@@ -55,12 +55,20 @@ export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$ROOT"  # the programs' data/ is relative
+status=0
 for target in $TARGETS; do
     corpus=$(corpus_of "$target")
     mkdir -p "$WORK/$target/new"
     echo "== $target: $SECONDS_EACH s"
-    "$BUILD/tests/fuzz/$target" "$WORK/$target/new" "$ROOT/tests/fuzz/corpus/$corpus" \
+    if "$BUILD/tests/fuzz/$target" "$WORK/$target/new" "$ROOT/tests/fuzz/corpus/$corpus" \
         -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
         -rss_limit_mb=2048 -malloc_limit_mb=65536 -print_final_stats=1 \
-        -artifact_prefix="$WORK/$target/" 2>&1 | tail -n 30
+        -artifact_prefix="$WORK/$target/" >"$WORK/$target/log" 2>&1; then
+        grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$WORK/$target/log" || true
+    else
+        tail -n 60 "$WORK/$target/log"
+        echo "== $target: FINDING (log and input in $WORK/$target)"
+        status=1
+    fi
 done
+exit $status
