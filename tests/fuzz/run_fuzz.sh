@@ -9,8 +9,9 @@
 # FUZZ_BUILD     build directory (default build-fuzz)
 # FUZZ_JOBS      parallel compile jobs (default 2)
 # FUZZ_WORK      where new corpus entries and crash files go (default $FUZZ_BUILD/fuzz-work)
+# CLANG          the compiler (default clang++, else clang++-14)
 #
-# Needs clang and Debian's libclang-rt-14-dev and libfuzzer-14-dev. A
+# Needs Debian's clang-14, libclang-rt-14-dev and libfuzzer-14-dev. A
 # finding stops the run with libFuzzer's report and the input that caused it
 # (crash-*, in FUZZ_WORK/<target>); copy it into tests/fuzz/corpus/<corpus>/
 # once fixed, so the normal test run replays it.
@@ -21,7 +22,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
 JOBS=${FUZZ_JOBS:-2}
 WORK=${FUZZ_WORK:-$BUILD/fuzz-work}
-CC_CLANG=${CLANG:-clang++}
+CC_CLANG=${CLANG:-$(command -v clang++ || command -v clang++-14 || echo clang++)}
 
 ALL="fuzz_surface_file fuzz_tga_texture fuzz_input_script fuzz_console_print fuzz_clip_gen2 fuzz_clip_gen3 fuzz_rast_gen2 fuzz_rast_gen3"
 TARGETS=${*:-$ALL}
@@ -49,9 +50,9 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j"$JOBS" --target $TARGETS
 
-# Huge sizes in the files are allowed to fail their allocation rather than
-# stop the run; leaks are reported.
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0"
+# A block above 256 MiB fails its allocation (the readers' failure path for
+# huge sizes) instead of spending the run on mapping it; leaks are reported.
+export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$ROOT"  # the programs' data/ is relative
