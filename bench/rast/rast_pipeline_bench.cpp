@@ -43,6 +43,7 @@ struct TextureMemory {
             bytes[i] = uint8_t(x >> 24);
         }
         view.memory = bytes.data();
+        view.memory_size = uint32_t(bytes.size());
     }
 };
 

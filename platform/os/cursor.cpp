@@ -13,6 +13,7 @@ namespace {
 // Written only by the functions of this file.
 struct Cursor {
     OsPoint position = {0, 0};  // image pixels
+    bool placed = false;         // set by a move; a real pointer is always placed
     bool clipped = false;
     OsRect clip = {0, 0, 0, 0};  // right and bottom exclusive
     int show_count = 0;          // shown while >= 0
@@ -47,6 +48,7 @@ int os_get_cursor_pos(OsPoint* out) {
 }
 
 int os_set_cursor_pos(int32_t x, int32_t y) {
+    cursor.placed = true;
     cursor.position = clamp_to_clip({x, y});
     const OsBackend* backend = current_backend();
     if (backend && backend->warp_cursor) backend->warp_cursor(cursor.position.x, cursor.position.y);
@@ -62,6 +64,12 @@ int os_clip_cursor(const OsRect* rect) {
     }
     const OsBackend* backend = current_backend();
     if (backend && backend->confine_cursor) backend->confine_cursor(cursor_clip_rect());
+    // A pointer of our own that nothing has moved yet starts at the centre of
+    // its first confinement, the screen, so the first frame does not turn the view.
+    if (rect && !cursor.placed && !(backend && backend->query_cursor)) {
+        cursor.position = {(cursor.clip.left + cursor.clip.right) / 2,
+                           (cursor.clip.top + cursor.clip.bottom) / 2};
+    }
     // Confining pulls the cursor inside at once.
     OsPoint now = cursor.position;
     if (backend && backend->query_cursor) backend->query_cursor(&now);

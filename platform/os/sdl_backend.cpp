@@ -104,6 +104,10 @@ void apply_confinement(const OsRect* rect) {
 
 // The pointer state follows the application's, also after the window or
 // the image changed.
+bool has_focus(const SdlWindow* native) {
+    return (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void apply_pointer_state() {
     apply_confinement(cursor_clip_rect());
     SDL_ShowCursor(cursor_show_count() >= 0 ? SDL_ENABLE : SDL_DISABLE);
@@ -126,7 +130,9 @@ int sdl_create_window(WindowRecord* window) {
     const OsRect r = window->rect;
     SDL_Window* sdl_window =
         SDL_CreateWindow(window->title.c_str(), r.left, r.top, std::max(1, r.right - r.left),
-                         std::max(1, r.bottom - r.top), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+                         std::max(1, r.bottom - r.top),
+                         // Windowed, the window manager's frame gives the user a close button.
+                         SDL_WINDOW_HIDDEN | (sdl.fullscreen ? SDL_WINDOW_BORDERLESS : 0));
     if (!sdl_window) return 0;
     SDL_Renderer* renderer = SDL_CreateRenderer(sdl_window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(sdl_window, -1, SDL_RENDERER_SOFTWARE);
@@ -216,6 +222,8 @@ void post_mouse(uint32_t message, Uint32 window_id, int x, int y, Uint32 buttons
                nullptr);
 }
 
+void sdl_warp_cursor(int32_t x, int32_t y);
+
 void sdl_pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -230,6 +238,11 @@ void sdl_pump_events() {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) post_close_request(window->handle);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window->needs_paint = true;
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) apply_pointer_state();
+            // Back in focus, the pointer returns to where the program left it, so
+            // the first frame does not turn the view by the way it came in.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && sdl.warped) {
+                sdl_warp_cursor(sdl.image.x, sdl.image.y);
+            }
             break;
         }
         case SDL_KEYDOWN:
@@ -308,6 +321,16 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
         sdl.image_width = width;
         sdl.image_height = height;
         sdl.warped = false;
+        // Windowed, the window follows the display mode the program chose.
+        if (!sdl.fullscreen) {
+            SDL_SetWindowSize(native->window, width, height);
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(native->window, &x, &y);
+            SDL_GetWindowSize(native->window, &width, &height);
+            window->rect = {x, y, x + width, y + height};
+            width = sdl.image_width;
+            height = sdl.image_height;
+        }
         apply_pointer_state();
     }
     SDL_UpdateTexture(native->texture, nullptr, pixels, stride * (int)sizeof(uint16_t));
@@ -331,7 +354,9 @@ int sdl_query_cursor(OsPoint* out) {
     SDL_GetWindowPosition(native->window, &window_x, &window_y);
     const int x = global_x - window_x;
     const int y = global_y - window_y;
-    if (sdl.warped && x == sdl.window_x && y == sdl.window_y) {
+    // Without the focus the pointer belongs to the user: report it where the
+    // program last put it, so the mouse look stands still.
+    if (sdl.warped && (!has_focus(native) || (x == sdl.window_x && y == sdl.window_y))) {
         *out = sdl.image;
     } else {
         *out = image_from_window(native->window, x, y);
@@ -346,7 +371,12 @@ void sdl_warp_cursor(int32_t x, int32_t y) {
     sdl.image = {x, y};
     window_from_image(&sdl.window_x, &sdl.window_y, native->window, sdl.image);
     sdl.warped = true;
+    if (!has_focus(native)) return;
+    // SDL does not warp a pointer held by X pointer barriers, which is how it
+    // confines; lift the confinement around the warp.
+    SDL_SetWindowMouseRect(native->window, nullptr);
     SDL_WarpMouseInWindow(native->window, sdl.window_x, sdl.window_y);
+    apply_confinement(cursor_clip_rect());
 }
 
 void sdl_set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/rast/display.h"
+#include "platform/rast/screen.h"
 
 namespace rast {
 namespace {

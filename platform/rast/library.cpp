@@ -10,9 +10,9 @@
 #include "platform/os/os.h"
 #include "platform/rast/board.h"
 #include "platform/rast/core/pipeline.h"
-#include "platform/rast/display.h"
+#include "platform/rast/screen.h"
 #include "platform/rast/recording.h"
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 #include "platform/rast/vertex_format.h"
 
 namespace rast::lib {
@@ -27,9 +27,9 @@ struct Device {
     std::string board_text;  // as given at init, for the recording
     int32_t drawing_units = 0;  // units that have memory: min(reported, 2)
     TextureMemory memory[2];
-    Display display;
+    Screen display;
     uint32_t last_display_id = 0;
-    RenderState state;
+    StateBlock state;
     PipelineState pipeline{};
     VertexFormat format{};
     Target target{};
@@ -38,7 +38,7 @@ struct Device {
 Device& device() {
     static Device d = [] {
         Device init;
-        default_render_state(&init.state, 0, 0);
+        default_state_block(&init.state, 0, 0);
         return init;
     }();
     return d;
@@ -55,7 +55,7 @@ bool unit_has_memory(const Device& d, int32_t unit) {
 // Rebuilds what the pipeline and the vertex reader see from the render state.
 void sync() {
     Device& d = device();
-    const RenderState& s = d.state;
+    const StateBlock& s = d.state;
     PipelineState& p = d.pipeline;
     p.serial += 1;
     p.depth_mode = s.depth_mode;
@@ -102,7 +102,8 @@ void sync() {
         t.source = TextureView{};
         if (u.source.set && unit_has_memory(d, i) &&
             texture_range_fits(d.memory[i], u.source.address, texture_chain_bytes(u.source.shape)))
-            make_texture_view(&t.source, d.memory[i].bytes.get(), u.source.address, u.source.shape);
+            make_texture_view(&t.source, d.memory[i].bytes.get(), d.memory[i].size, u.source.address,
+                              u.source.shape);
     }
     d.format = make_vertex_format(d.generation, s);
 }
@@ -110,12 +111,12 @@ void sync() {
 void release_everything() {
     Device& d = device();
     raster_flush();
-    display_release(&d.display);
+    screen_release(&d.display);
     d.target = Target{};
     for (TextureMemory& m : d.memory) m = TextureMemory{};
     d.drawing_units = 0;
     d.generation = 0;
-    default_render_state(&d.state, 0, 0);
+    default_state_block(&d.state, 0, 0);
     sync();
 }
 
@@ -198,7 +199,7 @@ void init_with_board(int32_t generation, const char* board_text) {
     d.drawing_units = std::min(d.board.texture_units, 2);
     for (int32_t i = 0; i < d.drawing_units; ++i)
         if (!texture_memory_allocate(&d.memory[i], d.board.texture_memory)) d.drawing_units = i;
-    default_render_state(&d.state, 0, 0);
+    default_state_block(&d.state, 0, 0);
     sync();
     if (rec::active()) rec::Record(rec::OP_INIT).i32(generation).bytes(d.board_text.data(), d.board_text.size());
 }
@@ -251,7 +252,7 @@ const char* get_string(int32_t code) {
     return d.board.name.c_str();
 }
 
-// --- Display --------------------------------------------------------------------
+// --- Screen --------------------------------------------------------------------
 
 uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format, int32_t origin,
                       int32_t color_buffers, int32_t aux_buffers) {
@@ -267,12 +268,12 @@ uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format,
     if (color_buffers != 2 && color_buffers != 3) return 0;
     if (board_refuses(d.board, resolution, color_buffers)) return 0;
     raster_flush();
-    if (!display_allocate(&d.display, width, height, color_buffers)) return 0;
+    if (!screen_allocate(&d.display, width, height, color_buffers)) return 0;
     d.last_display_id += 1;
     if (d.last_display_id == ANY_DISPLAY) d.last_display_id = 1;
     d.display.id = d.last_display_id;
     d.target = Target{d.display.back(), d.display.depth.pixels.get(), width, height};
-    default_render_state(&d.state, width, height);
+    default_state_block(&d.state, width, height);
     sync();
     return d.display.id;
 }
@@ -283,7 +284,7 @@ void close_display(uint32_t id) {
     if (rec::active()) rec::Record(rec::OP_CLOSE_DISPLAY).i32(matches ? 1 : 0);
     if (!matches) return;
     raster_flush();
-    display_release(&d.display);
+    screen_release(&d.display);
     d.target = Target{};
     sync();
 }
@@ -294,7 +295,7 @@ void buffer_clear(uint32_t color, uint8_t alpha, uint32_t depth) {
     if (!d.display.open) return;
     raster_flush();
     // The colour buffers have no alpha; the alpha value has nowhere to go.
-    display_clear(&d.display, color, uint16_t(std::min<uint32_t>(depth, 0xffff)));
+    screen_clear(&d.display, color, uint16_t(std::min<uint32_t>(depth, 0xffff)));
 }
 
 void buffer_swap(int32_t interval) {
@@ -305,7 +306,7 @@ void buffer_swap(int32_t interval) {
     Device& d = device();
     if (!d.display.open) return;
     raster_flush();
-    display_rotate(&d.display);
+    screen_rotate(&d.display);
     d.target.color = d.display.back();
     os_present(d.display.front_pixels(), d.display.width, d.display.height, d.display.width,
                interval > 0 ? 1 : 0);
@@ -318,7 +319,7 @@ int32_t read_region(int32_t buffer, int32_t x, int32_t y, int32_t width, int32_t
     const Device& d = device();
     if (!d.display.open) return 0;
     raster_flush();
-    return display_read(d.display, buffer, x, y, width, height, stride_bytes, dst);
+    return screen_read(d.display, buffer, x, y, width, height, stride_bytes, dst);
 }
 
 // --- Render state -------------------------------------------------------------
@@ -359,7 +360,7 @@ void alpha_test_reference(uint8_t value) {
 
 void clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (rec::active()) rec::Record(rec::OP_CLIP_WINDOW).i32(x0).i32(y0).i32(x1).i32(y1);
-    RenderState& s = device().state;
+    StateBlock& s = device().state;
     s.clip_x0 = x0;
     s.clip_y0 = y0;
     s.clip_x1 = x1;
@@ -405,7 +406,7 @@ void alpha_blend_function(int32_t rgb_src, int32_t rgb_dst, int32_t alpha_src, i
     if (!valid_blend_factor(rgb_src) || !valid_blend_factor(rgb_dst) ||
         !valid_blend_factor(alpha_src) || !valid_blend_factor(alpha_dst))
         return;
-    RenderState& s = device().state;
+    StateBlock& s = device().state;
     s.blend_rgb_src = rgb_src;
     s.blend_rgb_dst = rgb_dst;
     s.blend_alpha_src = alpha_src;
@@ -521,20 +522,20 @@ void vertex_layout(int32_t parameter, int32_t offset, int32_t mode) {
     sync();
 }
 
-uint32_t state_size() { return uint32_t(sizeof(RenderState)); }
+uint32_t state_size() { return uint32_t(sizeof(StateBlock)); }
 
 void get_state(void* out) {
     if (rec::active()) rec::Record record(rec::OP_GET_STATE);
-    if (out) std::memcpy(out, &device().state, sizeof(RenderState));
+    if (out) std::memcpy(out, &device().state, sizeof(StateBlock));
 }
 
 void set_state(const void* state) {
     if (rec::active()) {
         rec::Record r(rec::OP_SET_STATE);
-        if (state) r.bytes(state, sizeof(RenderState));
+        if (state) r.bytes(state, sizeof(StateBlock));
     }
     if (!state) return;
-    RenderState block;
+    StateBlock block;
     std::memcpy(&block, state, sizeof block);
     if (block.magic != RENDER_STATE_MAGIC) return;
     merge_valid_state(&device().state, block);

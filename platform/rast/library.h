@@ -37,7 +37,7 @@ int32_t get(int32_t query, int32_t size, void* out);
 const char* get_string(int32_t code);
 enum : int32_t { QUERY_STATE_SIZE = 0x06, QUERY_TEXTURE_UNITS = 0x13, STRING_HARDWARE = 0xA1 };
 
-// --- Display ----------------------------------------------------------------
+// --- Screen ----------------------------------------------------------------
 // The new display's id (never 0), or 0 when it did not open.
 uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format, int32_t origin,
                       int32_t color_buffers, int32_t aux_buffers);

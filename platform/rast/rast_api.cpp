@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/rast/display.h"
+#include "platform/rast/screen.h"
 #include "platform/rast/library.h"
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ void rastTexClampMode(int32_t unit, int32_t s_mode, int32_t t_mode) {
 
 void rastHints(uint32_t type, uint32_t mask) { rast::lib::hints(type, mask); }
 
-static_assert(sizeof(rast::RenderState) <= sizeof(RastState),
+static_assert(sizeof(rast::StateBlock) <= sizeof(RastState),
               "the saved state must fit the fixed generation-2 record");
 
 void rastGetState(RastState* out) {

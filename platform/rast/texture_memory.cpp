@@ -63,10 +63,11 @@ uint32_t texture_chain_bytes(const TexShape& shape) {
     return total;
 }
 
-void make_texture_view(TextureView* out, const uint8_t* memory, uint32_t address,
+void make_texture_view(TextureView* out, const uint8_t* memory, uint32_t memory_size, uint32_t address,
                        const TexShape& shape) {
     *out = TextureView{};
     out->memory = memory;
+    out->memory_size = memory_size;
     out->format = shape.format;
     out->log2_width = shape.log2_width;
     out->log2_height = shape.log2_height;

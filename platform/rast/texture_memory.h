@@ -46,7 +46,7 @@ uint32_t texture_host_level_bytes(const TexShape& shape, int32_t level);
 uint32_t texture_host_bytes(const TexShape& shape);
 
 // The view of a chain placed at address in a unit's memory.
-void make_texture_view(TextureView* out, const uint8_t* memory, uint32_t address,
+void make_texture_view(TextureView* out, const uint8_t* memory, uint32_t memory_size, uint32_t address,
                        const TexShape& shape);
 
 // One unit's memory. A few spare zero bytes at the end keep a wide read of

@@ -4,7 +4,7 @@
 
 namespace rast {
 
-VertexFormat make_vertex_format(int32_t generation, const RenderState& state) {
+VertexFormat make_vertex_format(int32_t generation, const StateBlock& state) {
     VertexFormat f{};
     f.generation = generation;
     if (generation == 2) {

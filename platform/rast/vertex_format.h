@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "platform/rast/core/pipeline.h"
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 
 namespace rast {
 
@@ -28,7 +28,7 @@ struct VertexFormat {
     int32_t span;  // bytes of a vertex that are read (recorded with each vertex)
 };
 
-VertexFormat make_vertex_format(int32_t generation, const RenderState& state);
+VertexFormat make_vertex_format(int32_t generation, const StateBlock& state);
 
 inline float read_float(const uint8_t* p) {
     float f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/draw_surfaces.h"
 #include "app/frame_capture.h"
 #include "app/frame_text.h"
 #include "app/view_settings.h"
@@ -69,11 +70,6 @@ void update_frame_stats(uint32_t frame_start_ms) {
         frame_stats.frame_count = 0;
         frame_stats.elapsed_ms = 0;
     }
-}
-
-int32_t draw_surfaces() {
-    rastAlphaBlendFunction(4, 0, 0, 0);  // the drawn colour replaces the frame buffer's
-    return 0;
 }
 
 void draw_frame() {

@@ -16,8 +16,6 @@ extern FrameStats frame_stats;
 constexpr int32_t FPS_MEASURE_MS = 1000;
 
 void draw_frame();
-// Draws every surface; returns the triangles drawn this frame.
-int32_t draw_surfaces();
 
 // The frame's steps that the tests drive one by one.
 void move_camera_by_keys();

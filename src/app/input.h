@@ -1,4 +1,6 @@
-// The input handler the window procedure forwards keyboard and mouse messages to.
+// The input handler the window procedure forwards every message it does not
+// answer itself to. Keyboard and mouse messages are answered with 0; the rest
+// go to the default handling.
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// Asked at every text: the cache traces on misses only, not on every hit.
 static bool trace_wanted() {
-    // Asked once: the cache traces on every miss, in the middle of frames.
-    static const bool wanted = [] {
-        const char* value = std::getenv("RIPLA_TRACE_CACHE");
-        return value && std::strcmp(value, "1") == 0;
-    }();
-    return wanted;
+    const char* value = std::getenv("RIPLA_TRACE_CACHE");
+    return value && std::strcmp(value, "1") == 0;
 }
 
 void trace_cache(const char* format, ...) {

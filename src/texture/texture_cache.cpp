@@ -85,7 +85,8 @@ void defragment_texture_cache(TextureCache* cache) {
 }
 
 // The first gap, in address order, that holds need bytes without crossing
-// the line; links the texture there. False when none does.
+// the line; links the texture there. False when none does. The caller
+// recounts the gaps once the texture has its address.
 static bool place_in_gap(TextureCache* cache, TextureImage* texture, uint32_t need, uint32_t line,
                          uint32_t* address) {
     const int32_t u = cache->unit;
@@ -105,7 +106,6 @@ static bool place_in_gap(TextureCache* cache, TextureImage* texture, uint32_t ne
         entry.next = n;
         p->residency[u].next = texture;
         n->residency[u].prev = texture;
-        cache->gap_count = count_gaps(cache);
         trace_cache("putting it in fragmented memory: %d - %d\n", (int)gap, (int)(gap + need));
         *address = gap;
         return true;
@@ -114,9 +114,10 @@ static bool place_in_gap(TextureCache* cache, TextureImage* texture, uint32_t ne
 }
 
 // Hands the place of the least recently used texture that is large enough
-// (and not across the line) to the texture. False when none is.
+// (and not across the line) to the texture. False when none is; else
+// *recount tells whether the gaps changed.
 static bool replace_victim(TextureCache* cache, TextureImage* texture, uint32_t need, uint32_t line,
-                           uint32_t* address) {
+                           uint32_t* address, bool* recount) {
     const int32_t u = cache->unit;
     TextureImage* victim = nullptr;
     for (TextureImage* t = cache->first; t; t = t->residency[u].next) {
@@ -136,13 +137,13 @@ static bool replace_victim(TextureCache* cache, TextureImage* texture, uint32_t 
     *address = old_entry.start_address;
     const bool fragments = victim->mem_size != need;
     make_not_resident(old_entry);
-    if (fragments) cache->gap_count = count_gaps(cache);
+    *recount = fragments;
     trace_cache("replaced, caused fragmentation? %s\n", fragments ? "YES" : "NO");
     return true;
 }
 
 // Throws textures out from the bottom until the space above the lowest
-// address holds need bytes; the texture goes there.
+// address holds need bytes; the texture goes there. The caller recounts.
 static void evict_from_bottom(TextureCache* cache, TextureImage* texture, uint32_t need,
                               uint32_t lo) {
     const int32_t u = cache->unit;
@@ -156,7 +157,6 @@ static void evict_from_bottom(TextureCache* cache, TextureImage* texture, uint32
     if (cache->first) cache->first->residency[u].prev = texture;
     else cache->last = texture;
     cache->first = texture;
-    cache->gap_count = count_gaps(cache);
     trace_cache("removed a bunch of textures to make this one fit\n");
 }
 
@@ -179,28 +179,29 @@ void place_texture(TextureCache* cache, TextureImage* texture) {
     }
 
     uint32_t address = 0;
-    bool bumped = false;
+    bool recount = false;
     if (straddles(end, need, line)) {
         end = line;
-        bumped = true;
+        recount = true;  // moving up to the line leaves a gap below the texture
     }
     if (end <= hi && hi - end >= need) {
         address = end;
         append_texture(cache, texture);
-        // Moving up to the line leaves a gap below the new texture.
-        if (bumped) cache->gap_count = count_gaps(cache);
         trace_cache("CACHE: fit just fine at the end\n");
     } else {
+        recount = false;
         trace_cache("CACHE: didn't fit at end: ");
-        const bool in_gap = cache->gap_count != 0 && place_in_gap(cache, texture, need, line, &address);
-        if (!in_gap) {
+        if (cache->gap_count != 0 && place_in_gap(cache, texture, need, line, &address)) {
+            recount = true;
+        } else {
             if (cache->gap_count >= DEFRAG_GAP_THRESHOLD) {
                 defragment_texture_cache(cache);
                 trace_cache("DEFRAGING....\n");
             }
-            if (!replace_victim(cache, texture, need, line, &address)) {
+            if (!replace_victim(cache, texture, need, line, &address, &recount)) {
                 evict_from_bottom(cache, texture, need, lo);
                 address = lo;
+                recount = true;
             }
         }
     }
@@ -210,6 +211,8 @@ void place_texture(TextureCache* cache, TextureImage* texture) {
     entry.start_address = address;
     entry.resident = 1;
     entry.last_used = os_time_ms();
+    // Counted only now that the texture's own address and size are in place.
+    if (recount) cache->gap_count = count_gaps(cache);
     download(u, address, texture);
 }
 

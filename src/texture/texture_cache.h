@@ -22,8 +22,9 @@ struct TextureCache {
 
 // Operations of a unit's cache on one texture. The texture keeps its texels
 // in host memory throughout; the cache decides where a copy lives in the
-// unit's texture memory. A texture larger than the unit's whole memory is
-// never placed: it stays not resident and draws untextured.
+// unit's texture memory. A texture larger than the unit's whole memory (or
+// one the library has no size for) is never placed: it stays not resident,
+// and selecting it sets no texture source.
 void place_texture(TextureCache* cache, TextureImage* texture);
 // Makes the texture the unit's texture source, placing it first on a miss.
 void select_texture(TextureCache* cache, TextureImage* texture);

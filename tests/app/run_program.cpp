@@ -1,17 +1,21 @@
 #include "app/run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
 ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env, const std::string& script) {
+                       const std::vector<std::string>& env, const std::string& script, int deadline_seconds) {
     char script_path[] = "/tmp/ripla-script-XXXXXX";
     char error_path[] = "/tmp/ripla-stderr-XXXXXX";
     const int script_fd = mkstemp(script_path);
@@ -47,13 +51,31 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Its own process group, so that a kill reaches what it started (Xvfb).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
     ProgramRun run{-1, ""};
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    bool killed = false;
+    if (posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
         int status = 0;
-        waitpid(pid, &status, 0);
-        run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        run.exit_status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        ADD_FAILURE() << "could not start " << path;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(error_fd);
 
@@ -65,5 +87,8 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     }
     std::remove(script_path);
     std::remove(error_path);
+    if (killed)
+        ADD_FAILURE() << path << " did not end within " << deadline_seconds << " s and was killed; its standard error:\n"
+                      << run.error;
     return run;
 }

@@ -11,6 +11,11 @@ struct ProgramRun {
     std::string error;  // everything written to standard error
 };
 
+// A run that has not ended by then is killed (with everything it started)
+// and the test fails saying so, well before the ctest time limit.
+inline constexpr int RUN_DEADLINE_SECONDS = 60;
+
 // env entries are "NAME=value"; script is the text of the input script ("" for none).
 ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env, const std::string& script);
+                       const std::vector<std::string>& env, const std::string& script,
+                       int deadline_seconds = RUN_DEADLINE_SECONDS);

@@ -17,11 +17,15 @@
 
 namespace {
 
-// The trace is read once, at the first text; ask for it before any test runs.
-const bool trace_on = [] {
+// The cache's trace, switched on and caught between the two.
+void begin_trace() {
     setenv("RIPLA_TRACE_CACHE", "1", 1);
-    return true;
-}();
+    testing::internal::CaptureStderr();
+}
+std::string end_trace() {
+    unsetenv("RIPLA_TRACE_CACHE");
+    return testing::internal::GetCapturedStderr();
+}
 
 constexpr uint32_t K = 1024;
 const char FIT[] = "CACHE: fit just fine at the end\n";
@@ -142,12 +146,12 @@ TEST_F(TextureCacheTest, PlacesAtTheEndUpToTheTwoMegabyteLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start("texmem=3145728");
-        testing::internal::CaptureStderr();
+        begin_trace();
         std::vector<TextureImage*> placed;
         for (Shape s : c.shapes) placed.push_back(place(s));
         std::string expected_trace;
         for (size_t i = 0; i < c.shapes.size(); ++i) expected_trace += FIT;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected_trace);
+        EXPECT_EQ(end_trace(), expected_trace);
         const size_t first_checked = placed.size() - c.addresses.size();
         for (size_t i = 0; i < c.addresses.size(); ++i)
             EXPECT_EQ(address(placed[first_checked + i]), c.addresses[i]) << i;
@@ -181,9 +185,9 @@ TEST_F(TextureCacheTest, GapsFirstFitInAddressOrderAndNeverAcrossTheLine) {
 
     // 160K from 0x1E0000 would cross the line inside a gap that ends below
     // it: that gap is skipped, the next one above the line taken.
-    testing::internal::CaptureStderr();
+    begin_trace();
     TextureImage* v = place(S160K);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               std::string(NO_FIT) + "putting it in fragmented memory: 2097152 - 2260992\n");
     EXPECT_EQ(address(v), 0x200000u);
     EXPECT_EQ(entry(v).prev, x2);
@@ -194,9 +198,9 @@ TEST_F(TextureCacheTest, GapsFirstFitInAddressOrderAndNeverAcrossTheLine) {
     release_texture(&cache_, x2);
     release_texture(&cache_, v);  // gap 0x1E0000..0x240000
     EXPECT_EQ(cache_.gap_count, 1);
-    testing::internal::CaptureStderr();
+    begin_trace();
     TextureImage* u = place(S160K);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               std::string(NO_FIT) + "putting it in fragmented memory: 2097152 - 2260992\n");
     EXPECT_EQ(address(u), 0x200000u);
     EXPECT_EQ(entry(u).prev, a.back());
@@ -211,9 +215,9 @@ TEST_F(TextureCacheTest, ReplacesTheLeastRecentlyUsedTextureThatIsLargeEnough) {
     a->residency[0].last_used = 100;
     b->residency[0].last_used = 200;
 
-    testing::internal::CaptureStderr();
+    begin_trace();
     TextureImage* c = place(S128K);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               std::string(NO_FIT) + "replaced, caused fragmentation? NO\n");
     EXPECT_EQ(address(c), 0u);
     expect_not_resident(a);
@@ -221,9 +225,9 @@ TEST_F(TextureCacheTest, ReplacesTheLeastRecentlyUsedTextureThatIsLargeEnough) {
 
     // The replaced texture comes back on its next selection.
     c->residency[0].last_used = 300;
-    testing::internal::CaptureStderr();
+    begin_trace();
     select_texture(&cache_, a);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               std::string("Cache miss!!!!\n") + NO_FIT + "replaced, caused fragmentation? NO\n");
     EXPECT_EQ(address(a), 128 * K);
     expect_not_resident(b);
@@ -231,9 +235,9 @@ TEST_F(TextureCacheTest, ReplacesTheLeastRecentlyUsedTextureThatIsLargeEnough) {
     // A smaller texture in a larger one's place leaves a gap.
     c->residency[0].last_used = 50;
     a->residency[0].last_used = 400;
-    testing::internal::CaptureStderr();
+    begin_trace();
     TextureImage* d = place(S64K);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               std::string(NO_FIT) + "replaced, caused fragmentation? YES\n");
     EXPECT_EQ(address(d), 0u);
     EXPECT_EQ(cache_.gap_count, 1);
@@ -270,9 +274,9 @@ TEST_F(TextureCacheTest, EvictsFromTheBottomWhenNoTextureIsLargeEnough) {
         start(c.board);
         std::vector<TextureImage*> small;
         for (int i = 0; i < c.resident; ++i) small.push_back(place(S64K));
-        testing::internal::CaptureStderr();
+        begin_trace();
         TextureImage* t = place(c.incoming);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(end_trace(),
                   std::string(NO_FIT) + "removed a bunch of textures to make this one fit\n");
         EXPECT_EQ(address(t), 0u);
         std::vector<const TextureImage*> expected = {t};
@@ -305,9 +309,9 @@ TEST_F(TextureCacheTest, DefragmentsOnlyFrom666Gaps) {
         cache_.gap_count = c.gap_count;  // as if many more gaps were open
         a->residency[0].last_used = 1000;
         b->residency[0].last_used = 10;
-        testing::internal::CaptureStderr();
+        begin_trace();
         TextureImage* n = place(S128K);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(end_trace(),
                   std::string(NO_FIT) + c.between + "replaced, caused fragmentation? NO\n");
         // Defragmentation moved B down; the placement then went on to
         // replace it where it now was, not to the end that it freed.
@@ -364,10 +368,10 @@ TEST_F(TextureCacheTest, RefreshDownloadsAgainWhereTheTextureIs) {
 TEST_F(TextureCacheTest, ATextureLargerThanTheUnitsMemoryStaysOut) {
     start("texmem=65536");
     TextureImage* small = place(S32K);
-    testing::internal::CaptureStderr();
+    begin_trace();
     TextureImage* big = place(S128K);
     select_texture(&cache_, big);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(end_trace(),
               "CACHE: 131072 bytes fit nowhere in this unit's 65536\n"
               "Cache miss!!!!\n"
               "CACHE: 131072 bytes fit nowhere in this unit's 65536\n");

@@ -62,7 +62,7 @@ __attribute__((always_inline)) inline bool all_equal(VI a) {
 }
 __attribute__((always_inline)) inline int32_t first_lane(VI a) { return _mm256_cvtsi256_si32(a.v); }
 
-__attribute__((always_inline)) // Eight scalar loads: faster here than the gather instruction.
+// Eight scalar loads: faster here than the gather instruction.
 __attribute__((always_inline)) inline VI gather(const int32_t* base, VI index) {
     alignas(32) int32_t i[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), index.v);
@@ -91,3 +91,6 @@ __attribute__((always_inline)) inline void store_u16(uint16_t* p, VI a) {
     packed = _mm256_permute4x64_epi64(packed, 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
+
+constexpr bool RAST_FEW_SPANS = false;
+#define RAST_STAGE inline __attribute__((always_inline))

@@ -85,3 +85,6 @@ __attribute__((always_inline)) inline void store_u16(uint16_t* p, VI a) {
 }
 
 #undef RAST_LANES
+
+constexpr bool RAST_FEW_SPANS = true;
+#define RAST_STAGE __attribute__((noinline))

@@ -28,6 +28,7 @@ struct RVertex {
 enum : int32_t { MAX_TEXTURE_LEVELS = 9 };
 struct TextureView {
     const uint8_t* memory;  // the unit's texture memory; null when no source is set
+    uint32_t memory_size;   // bytes at memory; a view with a level outside them is not sampled
     int32_t format;         // 2, 10, 12 or 13
     int32_t log2_width;     // of level 0, 0..8
     int32_t log2_height;

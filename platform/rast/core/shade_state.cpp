@@ -2,51 +2,68 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/codes.h"
+#include "platform/rast/core/texel_cache.h"
 
 namespace rast {
 namespace {
 
-// Function codes: out = f * (other - local) + add, with the parts each uses.
-CombineOp make_combine(int32_t function, int32_t factor, int32_t invert, bool texture_unit) {
+// The accepted codes (codes.h) as the parts of the combine they use; any
+// other code, which the front end never passes, combines to zero.
+CombineOp make_combine(int32_t function, int32_t factor, int32_t invert) {
     CombineOp op{};
     switch (function) {
-        case 0: break;                                                    // zero
-        case 1: op.add = ADD_LOCAL; break;                                // local
-        case 2: op.add = ADD_LOCAL_ALPHA; break;                          // local alpha
-        case 3: op.use_other = 1; break;                                  // f x other
-        case 4: op.use_other = 1; op.add = ADD_LOCAL; break;              // f x other + local
-        case 5: op.use_other = 1; op.add = ADD_LOCAL_ALPHA; break;        // f x other + local alpha
-        case 6: op.use_other = op.use_local = 1; break;                   // f x (other - local)
-        case 7: op.use_other = op.use_local = 1; op.add = ADD_LOCAL; break;  // blend
-        case 8: op.use_other = op.use_local = 1; op.add = ADD_LOCAL_ALPHA; break;
-        case 9: op.use_local = 1; op.add = ADD_LOCAL; break;              // f x -local + local
-        case 0x10: op.use_local = 1; op.add = ADD_LOCAL_ALPHA; break;
+        case COMBINE_LOCAL: op.add = ADD_LOCAL; break;
+        case COMBINE_SCALE_OTHER: op.use_other = 1; break;
+        case COMBINE_SCALE_OTHER_ADD_LOCAL_ALPHA: op.use_other = 1; op.add = ADD_LOCAL_ALPHA; break;
+        case COMBINE_BLEND: op.use_other = op.use_local = 1; op.add = ADD_LOCAL; break;
         default: break;
     }
-    // Factor codes: the low three bits pick the value, 8 takes one minus it.
-    if (factor >= 0 && factor <= 15) {
-        const int32_t base = factor & 7;
-        op.factor = base <= 4 ? int8_t(base) : int8_t(FACTOR_ZERO);
-        if (texture_unit && op.factor == FACTOR_TEXTURE_ALPHA) op.factor = FACTOR_ZERO;
+    if (combine_factor_accepted(factor)) {
+        op.factor = int8_t(factor & 7);
         op.factor_invert = (factor & 8) != 0;
     }
     op.invert = invert != 0;
+    const auto mask = [](bool on) { return on ? int32_t(-1) : int32_t(0); };
+    op.add_local_mask = mask(op.add == ADD_LOCAL);
+    op.add_local_alpha_mask = mask(op.add == ADD_LOCAL_ALPHA);
+    op.other_mask = mask(op.use_other);
+    op.local_mask = mask(op.use_local);
+    op.factor_local_mask = mask(op.factor == FACTOR_LOCAL);
+    op.factor_other_alpha_mask = mask(op.factor == FACTOR_OTHER_ALPHA);
+    op.factor_xor = op.factor_invert ? 255 : 0;
+    op.result_xor = op.invert ? 255 : 0;
     return op;
 }
 
+// Function codes 0..7 are sets of outcomes: 1 less, 2 equal, 4 greater.
+CompareMasks compare_masks(int32_t function) {
+    return {function & 1 ? -1 : 0, function & 2 ? -1 : 0, function & 4 ? -1 : 0};
+}
+
+SourceMasks source_masks(int32_t select) {
+    return {select == SELECT_VERTEX ? -1 : 0, select == SELECT_TEXTURE ? -1 : 0, select == SELECT_CONSTANT ? -1 : 0};
+}
+
+// The accepted blend factors (codes.h); any other code gives zero.
+BlendMasks blend_masks(int32_t code) {
+    const bool alpha = code == BLEND_SOURCE_ALPHA || code == BLEND_ONE_MINUS_SOURCE_ALPHA;
+    const bool minus = code == BLEND_ONE || code == BLEND_ONE_MINUS_SOURCE_ALPHA;
+    return {alpha ? -1 : 0, minus ? 255 : 0};
+}
+
 struct Reads {
-    bool local, other, local_alpha, other_alpha, texture_alpha;
+    bool local, other, local_alpha, other_alpha;
 };
 
 Reads rgb_reads(const CombineOp& op) {
     const bool scaled = op.use_other || op.use_local;
     return {op.add == ADD_LOCAL || op.use_local || (scaled && op.factor == FACTOR_LOCAL),
             op.use_other != 0,
-            op.add == ADD_LOCAL_ALPHA || (scaled && op.factor == FACTOR_LOCAL_ALPHA),
-            scaled && op.factor == FACTOR_OTHER_ALPHA,
-            scaled && op.factor == FACTOR_TEXTURE_ALPHA};
+            op.add == ADD_LOCAL_ALPHA,
+            scaled && op.factor == FACTOR_OTHER_ALPHA};
 }
 
 Reads alpha_reads(const CombineOp& op) {
@@ -77,8 +94,12 @@ void build_texture(ShadeTexture& out, const TexUnitState& unit, uint64_t epoch, 
     out.lod_scale = std::exp2(2.0f * (out.levels->lod_offset + out.lod_bias));
     out.clamp_s = unit.clamp_s == 1;
     out.clamp_t = unit.clamp_t == 1;
-    out.rgb = make_combine(unit.rgb_function, unit.rgb_factor, unit.rgb_invert, true);
-    out.alpha = make_combine(unit.alpha_function, unit.alpha_factor, unit.alpha_invert, true);
+    out.low_s = out.clamp_s ? 0 : INT32_MIN;
+    out.high_s = out.clamp_s ? 0 : INT32_MAX;
+    out.low_t = out.clamp_t ? 0 : INT32_MIN;
+    out.high_t = out.clamp_t ? 0 : INT32_MAX;
+    out.rgb = make_combine(unit.rgb_function, unit.rgb_factor, unit.rgb_invert);
+    out.alpha = make_combine(unit.alpha_function, unit.alpha_factor, unit.alpha_invert);
 }
 
 }  // namespace
@@ -101,15 +122,24 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     const bool depth_work = depth_on && (out.depth_function != 7 || out.depth_write);
     out.alpha_function = s.alpha_test_function >= 0 && s.alpha_test_function <= 7 ? s.alpha_test_function : 7;
     out.alpha_reference = s.alpha_reference;
+    out.depth_pass = compare_masks(out.depth_function);
+    out.alpha_pass = compare_masks(out.alpha_function);
+    out.depth_write_mask = out.depth_write ? -1 : 0;
 
-    out.color = make_combine(s.color_combine.function, s.color_combine.factor, s.color_combine.invert, false);
-    out.alpha = make_combine(s.alpha_combine.function, s.alpha_combine.factor, s.alpha_combine.invert, false);
+    out.color = make_combine(s.color_combine.function, s.color_combine.factor, s.color_combine.invert);
+    out.alpha = make_combine(s.alpha_combine.function, s.alpha_combine.factor, s.alpha_combine.invert);
     out.color_local = s.color_combine.local == 1 ? SELECT_CONSTANT : SELECT_VERTEX;
     out.color_other = select_code(s.color_combine.other, true);
     out.alpha_local = s.alpha_combine.local == 1 ? SELECT_CONSTANT : SELECT_VERTEX;
     out.alpha_other = select_code(s.alpha_combine.other, true);
+    out.color_local_from = source_masks(out.color_local);
+    out.color_other_from = source_masks(out.color_other);
+    out.alpha_local_from = source_masks(out.alpha_local);
+    out.alpha_other_from = source_masks(out.alpha_other);
     out.blend_src = s.blend_rgb_src;
     out.blend_dst = s.blend_rgb_dst;
+    out.blend_src_masks = blend_masks(out.blend_src);
+    out.blend_dst_masks = blend_masks(out.blend_dst);
     const bool blend = !(s.blend_rgb_src == 4 && s.blend_rgb_dst == 0);
     const auto uses_alpha = [](int32_t f) { return f == 1 || f == 5; };
     const bool alpha_matters = out.alpha_function != 7 || uses_alpha(out.blend_src) || uses_alpha(out.blend_dst);
@@ -134,7 +164,7 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     bool vertex_alpha = (local_alpha && out.alpha_local == SELECT_VERTEX) ||
                         (other_alpha && out.alpha_other == SELECT_VERTEX);
     const bool texture = (c.other && out.color_other == SELECT_TEXTURE) ||
-                         (other_alpha && out.alpha_other == SELECT_TEXTURE) || c.texture_alpha || a.texture_alpha;
+                         (other_alpha && out.alpha_other == SELECT_TEXTURE);
     if (texture) {
         build_texture(out.tex[0], s.units[0], epoch, drain);
         out.texture_units = 1;
@@ -154,7 +184,14 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
         out.span = nullptr;
         return;
     }
-    const SpanKey key{depth_work, fog, out.texture_units, blend};
+    const auto passes = [](const CombineOp& op) {
+        return op.add == ADD_LOCAL && !op.use_other && !op.use_local && !op.invert;
+    };
+    const bool pass = passes(out.color) && (!alpha_matters || passes(out.alpha));
+    bool units_pass = true;
+    for (int32_t u = 0; u < out.texture_units; ++u)
+        units_pass = units_pass && passes(out.tex[u].rgb) && passes(out.tex[u].alpha);
+    const SpanKey key{depth_work, fog, out.texture_units, blend, pass, units_pass};
     out.span = avx2 ? select_span_avx2(key) : select_span_portable(key);
 }
 

@@ -44,15 +44,11 @@ struct TextureLevels {
 };
 
 // out = add + (other * f >> 8) - (local * f >> 8), clamped to 0..255, then
-// inverted when asked; f is the factor widened to 0..256.
+// inverted when asked; f is the factor widened to 0..256. The shape (add,
+// factor, which terms) tells what a combine reads; the span shaders use only
+// the lane masks, so the choice is made here and not per pixel.
 enum : int8_t { ADD_NONE = 0, ADD_LOCAL = 1, ADD_LOCAL_ALPHA = 2 };
-enum : int8_t {
-    FACTOR_ZERO = 0,
-    FACTOR_LOCAL = 1,
-    FACTOR_OTHER_ALPHA = 2,
-    FACTOR_LOCAL_ALPHA = 3,
-    FACTOR_TEXTURE_ALPHA = 4,
-};
+enum : int8_t { FACTOR_ZERO = 0, FACTOR_LOCAL = 1, FACTOR_OTHER_ALPHA = 2 };
 struct CombineOp {
     int8_t use_other;  // the other term takes part
     int8_t use_local;  // the local term is subtracted
@@ -60,6 +56,27 @@ struct CombineOp {
     int8_t factor;     // FACTOR_*
     int8_t factor_invert;
     int8_t invert;
+    // The same as masks: -1 takes the term, 0 drops it; 255 inverts, 0 not.
+    int32_t add_local_mask, add_local_alpha_mask;
+    int32_t other_mask, local_mask;
+    int32_t factor_local_mask, factor_other_alpha_mask;
+    int32_t factor_xor, result_xor;
+};
+
+// A compare function (0 never ... 7 always) as the outcomes that pass: its
+// code is a set of bits, 1 less, 2 equal, 4 greater. Masks are -1 or 0.
+struct CompareMasks {
+    int32_t less, equal, greater;
+};
+
+// Which source feeds a combine input: one mask is -1, the others 0.
+struct SourceMasks {
+    int32_t vertex, texture, constant;
+};
+
+// A blend factor code as (source alpha & a) ^ x, widened.
+struct BlendMasks {
+    int32_t source_alpha, xor_value;
 };
 
 struct ShadeTexture {
@@ -70,6 +87,10 @@ struct ShadeTexture {
     float lod_bias;
     float lod_scale;   // 2^(2 (lod_offset + lod_bias))
     int32_t clamp_s, clamp_t;
+    // Address mode as clamp bounds: texel index i becomes
+    // min(max(i, low), mask | high) & mask; wrap has low INT32_MIN, high
+    // INT32_MAX, clamp both 0.
+    int32_t low_s, high_s, low_t, high_t;
     CombineOp rgb, alpha;
 };
 
@@ -105,13 +126,17 @@ struct ShadeState {
     int32_t depth_write;
     int32_t alpha_function;  // 0..7
     int32_t alpha_reference;
+    CompareMasks depth_pass, alpha_pass;
+    int32_t depth_write_mask;  // -1 writes
 
     CombineOp color, alpha;
     int32_t color_local;   // SELECT_VERTEX or SELECT_CONSTANT
     int32_t color_other;   // SELECT_*
     int32_t alpha_local;   // SELECT_VERTEX or SELECT_CONSTANT
     int32_t alpha_other;   // SELECT_*
-    int32_t blend_src, blend_dst;  // 0 zero, 1 source alpha, 4 one, 5 one minus source alpha, ...
+    SourceMasks color_local_from, color_other_from, alpha_local_from, alpha_other_from;
+    int32_t blend_src, blend_dst;  // 0 zero, 1 source alpha, 4 one, 5 one minus source alpha
+    BlendMasks blend_src_masks, blend_dst_masks;
     int32_t constant_r, constant_g, constant_b, constant_a;
     int32_t fog_r, fog_g, fog_b;
     const int32_t* fog_lut;  // FOG_LUT_SIZE factors 0..256, by w-depth >> 4
@@ -129,6 +154,8 @@ struct SpanKey {
     bool fog;
     int32_t textures;  // 0, 1 or 2 units sampled
     bool blend;   // reads the destination colour
+    bool pass;    // colour (and alpha where it matters) is the local input unchanged
+    bool units_pass;  // every sampled unit's texture combine gives its texel unchanged
 };
 SpanFn select_span_portable(const SpanKey& key);
 SpanFn select_span_avx2(const SpanKey& key);

@@ -5,7 +5,7 @@
 
 #include "platform/rast/core/pipeline.h"
 #include "platform/rast/core/shade_state.h"
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/texel_cache.h"
 
 namespace rast {
 

@@ -11,6 +11,10 @@
 // reference pixel, and every float-to-integer conversion is clamped first.
 
 #define RAST_INLINE inline __attribute__((always_inline))
+// RAST_STAGE (the sampler, the texture combine, the chunk) is set by the
+// lanes header: inlined on AVX2, where calls would spill every register,
+// called in the portable build, which the compiler cannot afford to inline
+// into each of the 24 span routines.
 
 struct Rgba {
     VI r, g, b, a;
@@ -28,76 +32,42 @@ RAST_INLINE Rgba unpack_texel(VI t) {
     return {t & m, shr<8>(t) & m, shr<16>(t) & m, shr<24>(t)};
 }
 
-RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
-    VI out = op.add == ADD_LOCAL ? local : op.add == ADD_LOCAL_ALPHA ? local_alpha : vi(0);
-    if (!op.use_other && !op.use_local && !op.invert) return out;  // already 0..255
-    if (op.use_other) out = out + shr<8>(other * f256);
-    if (op.use_local) out = out - shr<8>(local * f256);
-    out = clamp255(out);
-    if (op.invert) out = vi(255) - out;
-    return out;
+// The factor of a combine from the masks: local (per channel for RGB) or
+// other alpha, maybe one minus it, widened.
+RAST_INLINE VI combine_factor(const CombineOp& op, VI local, VI other_alpha) {
+    return widen_factor(((local & vi(op.factor_local_mask)) | (other_alpha & vi(op.factor_other_alpha_mask))) ^
+                        vi(op.factor_xor));
 }
 
-RAST_INLINE VI scalar_factor(const CombineOp& op, VI local, VI other_alpha, VI local_alpha,
-                        VI texture_alpha) {
-    VI f;
-    switch (op.factor) {
-        case FACTOR_LOCAL: f = local; break;
-        case FACTOR_OTHER_ALPHA: f = other_alpha; break;
-        case FACTOR_LOCAL_ALPHA: f = local_alpha; break;
-        case FACTOR_TEXTURE_ALPHA: f = texture_alpha; break;
-        default: f = vi(0); break;
-    }
-    if (op.factor_invert) f = vi(255) - f;
-    return widen_factor(f);
+RAST_INLINE VI combine_channel(const CombineOp& op, VI f256, VI local, VI other, VI local_alpha) {
+    VI out = (local & vi(op.add_local_mask)) | (local_alpha & vi(op.add_local_alpha_mask));
+    out = out + (shr<8>(other * f256) & vi(op.other_mask)) - (shr<8>(local * f256) & vi(op.local_mask));
+    return clamp255(out) ^ vi(op.result_xor);
 }
 
 RAST_INLINE Rgba combine_rgb(const CombineOp& op, const Rgba& local, const Rgba& other, VI local_alpha,
-                        VI other_alpha, VI texture_alpha) {
-    if (!op.use_other && !op.use_local) {
-        const VI zero = vi(0);
-        return {combine_channel(op, zero, local.r, zero, local_alpha), combine_channel(op, zero, local.g, zero, local_alpha),
-                combine_channel(op, zero, local.b, zero, local_alpha), zero};
-    }
-    if (op.factor == FACTOR_LOCAL && (op.use_other || op.use_local)) {
-        VI inv = vi(op.factor_invert ? 255 : 0);
-        VI fr = widen_factor(inv ^ local.r), fg = widen_factor(inv ^ local.g),
-           fb = widen_factor(inv ^ local.b);
-        return {combine_channel(op, fr, local.r, other.r, local_alpha),
-                combine_channel(op, fg, local.g, other.g, local_alpha),
-                combine_channel(op, fb, local.b, other.b, local_alpha), vi(0)};
-    }
-    VI f = scalar_factor(op, vi(0), other_alpha, local_alpha, texture_alpha);
-    return {combine_channel(op, f, local.r, other.r, local_alpha),
-            combine_channel(op, f, local.g, other.g, local_alpha),
-            combine_channel(op, f, local.b, other.b, local_alpha), vi(0)};
+                             VI other_alpha) {
+    return {combine_channel(op, combine_factor(op, local.r, other_alpha), local.r, other.r, local_alpha),
+            combine_channel(op, combine_factor(op, local.g, other_alpha), local.g, other.g, local_alpha),
+            combine_channel(op, combine_factor(op, local.b, other_alpha), local.b, other.b, local_alpha), vi(0)};
 }
 
-RAST_INLINE VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha, VI texture_alpha) {
-    VI f = scalar_factor(op, local_alpha, other_alpha, local_alpha, texture_alpha);
-    return combine_channel(op, f, local_alpha, other_alpha, local_alpha);
+RAST_INLINE VI combine_alpha(const CombineOp& op, VI local_alpha, VI other_alpha) {
+    return combine_channel(op, combine_factor(op, local_alpha, other_alpha), local_alpha, other_alpha, local_alpha);
 }
 
 // Texture combine: local is the unit's texel, other what arrives from upstream.
-RAST_INLINE Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
-    Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a, vi(0));
-    out.a = combine_alpha(tx.alpha, texel.a, upstream.a, vi(0));
+RAST_STAGE Rgba texture_combine(const ShadeTexture& tx, const Rgba& texel, const Rgba& upstream) {
+    Rgba out = combine_rgb(tx.rgb, texel, upstream, texel.a, upstream.a);
+    out.a = combine_alpha(tx.alpha, texel.a, upstream.a);
     return out;
 }
 
-// a < b, ... as the depth and alpha functions number them.
-RAST_INLINE VI compare(int32_t function, VI incoming, VI stored) {
-    VI ones = vi(-1);
-    switch (function) {
-        case 0: return vi(0);
-        case 1: return igt(stored, incoming);
-        case 2: return ieq(incoming, stored);
-        case 3: return andnot(igt(incoming, stored), ones);
-        case 4: return igt(incoming, stored);
-        case 5: return andnot(ieq(incoming, stored), ones);
-        case 6: return andnot(igt(stored, incoming), ones);
-        default: return ones;
-    }
+// The lanes where incoming <, = or > stored is one the function accepts.
+RAST_INLINE VI compare(const CompareMasks& m, VI incoming, VI stored) {
+    const VI less = igt(stored, incoming), greater = igt(incoming, stored);
+    const VI equal = andnot(less | greater, vi(-1));
+    return (less & vi(m.less)) | (equal & vi(m.equal)) | (greater & vi(m.greater));
 }
 
 RAST_INLINE VI encode_depth(VF w) {
@@ -124,8 +94,9 @@ RAST_INLINE Rgba join_split(const SplitTexel& t) {
     return {t.rb & m, t.ga & m, shr<16>(t.rb), shr<16>(t.ga)};
 }
 
-RAST_INLINE VI wrap_or_clamp(VI i, VI mask, int32_t clamp) {
-    return clamp ? imin(imax(i, vi(0)), mask) : (i & mask);
+// Wrap or clamp as the bounds of ShadeTexture say.
+RAST_INLINE VI wrap_or_clamp(VI i, VI mask, int32_t low, int32_t high) {
+    return imin(imax(i, vi(low)), mask | vi(high)) & mask;
 }
 
 // The level of detail along a row. With S = s/w and Q = 1/w planes,
@@ -146,7 +117,7 @@ RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, fl
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
 // mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
 // plane's reference pixel.
-RAST_INLINE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
+RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
@@ -187,8 +158,8 @@ RAST_INLINE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_
     VI u = to_int_clamped(ffloor(s * scale_s), -limit, limit);
     VI v = to_int_clamped(ffloor(t * scale_t), -limit, limit);
     if (!tx.min_bilinear && !tx.mag_bilinear) {
-        VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.clamp_s);
-        VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.clamp_t);
+        VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.low_s, tx.high_s);
+        VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.low_t, tx.high_t);
         return unpack_texel(gather(lv.texels, base + shlv(iv, wlog) + iu));
     }
     // Bilinear lanes sample around the texel centres; point lanes keep
@@ -198,8 +169,8 @@ RAST_INLINE Rgba sample_texture(const ShadeTexture& tx, const LodRow& lod, VF s_
     v = v - half;
     VI fu = u & vi(255) & bilinear, fv = v & vi(255) & bilinear;
     VI iu = sar<8>(u), iv = sar<8>(v);
-    VI u0 = wrap_or_clamp(iu, wmask, tx.clamp_s), u1 = wrap_or_clamp(iu + vi(1), wmask, tx.clamp_s);
-    VI v0 = wrap_or_clamp(iv, hmask, tx.clamp_t), v1 = wrap_or_clamp(iv + vi(1), hmask, tx.clamp_t);
+    VI u0 = wrap_or_clamp(iu, wmask, tx.low_s, tx.high_s), u1 = wrap_or_clamp(iu + vi(1), wmask, tx.low_s, tx.high_s);
+    VI v0 = wrap_or_clamp(iv, hmask, tx.low_t, tx.high_t), v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
     VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
     const SplitTexel t00 = split_texel(gather(lv.texels, row0 + u0));
     const SplitTexel t10 = split_texel(gather(lv.texels, row0 + u1));
@@ -220,27 +191,24 @@ RAST_INLINE VI pack_565(const Rgba& c) {
     return shl<11>(shr<3>(c.r)) | shl<5>(shr<2>(c.g)) | shr<3>(c.b);
 }
 
-// Blend factor, 0..256. `colour` is the other side's colour (code 2 and 6:
-// the destination's for a source factor, the source's for a destination one).
-RAST_INLINE VI blend_factor(int32_t code, VI src_alpha, VI colour) {
-    switch (code) {
-        case 1: return widen_factor(src_alpha);
-        case 2: return widen_factor(colour);
-        case 3: return vi(256);  // destination alpha: not stored, taken as one
-        case 4: return vi(256);
-        case 5: return widen_factor(vi(255) - src_alpha);
-        case 6: return widen_factor(vi(255) - colour);
-        default: return vi(0);  // 0 zero, 7 one minus destination alpha, unknown codes
-    }
+// Blend factor, 0..256.
+RAST_INLINE VI blend_factor(const BlendMasks& m, VI src_alpha) {
+    return widen_factor((src_alpha & vi(m.source_alpha)) ^ vi(m.xor_value));
 }
+
+// The source picked by the masks.
+RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI texture, VI constant) {
+    return select(vi(m.constant), constant, select(vi(m.texture), texture, vertex));
+}
+RAST_INLINE VI pick(const SourceMasks& m, VI vertex, VI constant) { return select(vi(m.constant), constant, vertex); }
 
 struct RowBases {
     float r, g, b, a, q, s0, t0, s1, t1;
     LodRow lod0, lod1;
 };
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
-RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
+RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const RowBases& rb, VF xf, VI mask,
                         uint16_t* cp, uint16_t* dp) {
     VF w = vf(0.0f);
     VI depth = vi(0), stored_depth = vi(0);
@@ -251,7 +219,7 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
     }
     if (DEPTH) {
         stored_depth = load_u16(dp);
-        mask = mask & compare(st.depth_function, depth, stored_depth);
+        mask = mask & compare(st.depth_pass, depth, stored_depth);
         if (none(mask)) return;
     }
 
@@ -269,29 +237,30 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
         if (TEX > 1) {
             VF s1 = vf(rb.s1) + vf(p.s1.dx) * xf, t1 = vf(rb.t1) + vf(p.t1.dx) * xf;
             Rgba texel = sample_texture(st.tex[1], rb.lod1, s1, t1, w, xf);
-            upstream = texture_combine(st.tex[1], texel, upstream);
+            upstream = UNIT_PASS ? texel : texture_combine(st.tex[1], texel, upstream);
         }
         VF s0 = vf(rb.s0) + vf(p.s0.dx) * xf, t0 = vf(rb.t0) + vf(p.t0.dx) * xf;
         Rgba texel = sample_texture(st.tex[0], rb.lod0, s0, t0, w, xf);
-        texture = texture_combine(st.tex[0], texel, upstream);
+        texture = UNIT_PASS ? texel : texture_combine(st.tex[0], texel, upstream);
     }
 
-    Rgba constant{vi(st.constant_r), vi(st.constant_g), vi(st.constant_b), vi(st.constant_a)};
-    VI local_alpha = st.alpha_local == SELECT_CONSTANT ? constant.a : vertex.a;
-    VI other_alpha = st.alpha_other == SELECT_TEXTURE    ? texture.a
-                     : st.alpha_other == SELECT_CONSTANT ? constant.a
-                                                         : vertex.a;
-    const Rgba& local = st.color_local == SELECT_CONSTANT ? constant : vertex;
-    const Rgba& other = st.color_other == SELECT_TEXTURE    ? texture
-                        : st.color_other == SELECT_CONSTANT ? constant
-                                                            : vertex;
-    Rgba out = combine_rgb(st.color, local, other, local_alpha, other_alpha, texture.a);
-    out.a = combine_alpha(st.alpha, local_alpha, other_alpha, texture.a);
-
-    if (st.alpha_function != 7) {
-        mask = mask & compare(st.alpha_function, out.a, vi(st.alpha_reference));
-        if (none(mask)) return;
+    const Rgba constant{vi(st.constant_r), vi(st.constant_g), vi(st.constant_b), vi(st.constant_a)};
+    const VI local_alpha = pick(st.alpha_local_from, vertex.a, constant.a);
+    const SourceMasks& lf = st.color_local_from;
+    const Rgba local{pick(lf, vertex.r, constant.r), pick(lf, vertex.g, constant.g), pick(lf, vertex.b, constant.b),
+                     local_alpha};
+    Rgba out = local;  // PASS: both combines give their local input
+    if (!PASS) {
+        const VI other_alpha = pick(st.alpha_other_from, vertex.a, texture.a, constant.a);
+        const SourceMasks& of = st.color_other_from;
+        const Rgba other{pick(of, vertex.r, texture.r, constant.r), pick(of, vertex.g, texture.g, constant.g),
+                         pick(of, vertex.b, texture.b, constant.b), vi(0)};
+        out = combine_rgb(st.color, local, other, local_alpha, other_alpha);
+        out.a = combine_alpha(st.alpha, local_alpha, other_alpha);
     }
+
+    mask = mask & compare(st.alpha_pass, out.a, vi(st.alpha_reference));
+    if (none(mask)) return;
 
     if (FOG) {
         // Neighbouring pixels usually share a fog bucket.
@@ -306,21 +275,16 @@ RAST_INLINE void shade_chunk(const ShadeState& st, const Planes& p, const RowBas
     if (BLEND) {
         Rgba dst = expand_565(old_color);
         VI sa = out.a;
-        VI sr = blend_factor(st.blend_src, sa, dst.r);
-        VI sg = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.g) : sr;
-        VI sb = st.blend_src == 2 || st.blend_src == 6 ? blend_factor(st.blend_src, sa, dst.b) : sr;
-        VI dr = blend_factor(st.blend_dst, sa, out.r);
-        VI dg = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.g) : dr;
-        VI db = st.blend_dst == 2 || st.blend_dst == 6 ? blend_factor(st.blend_dst, sa, out.b) : dr;
-        out.r = clamp255(shr<8>(out.r * sr) + shr<8>(dst.r * dr));
-        out.g = clamp255(shr<8>(out.g * sg) + shr<8>(dst.g * dg));
-        out.b = clamp255(shr<8>(out.b * sb) + shr<8>(dst.b * db));
+        const VI sf = blend_factor(st.blend_src_masks, sa), df = blend_factor(st.blend_dst_masks, sa);
+        out.r = clamp255(shr<8>(out.r * sf) + shr<8>(dst.r * df));
+        out.g = clamp255(shr<8>(out.g * sf) + shr<8>(dst.g * df));
+        out.b = clamp255(shr<8>(out.b * sf) + shr<8>(dst.b * df));
     }
     store_u16(cp, select(mask, pack_565(out), old_color));
-    if (DEPTH && st.depth_write) store_u16(dp, select(mask, depth, stored_depth));
+    if (DEPTH) store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
 }
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int32_t x0, int32_t x1) {
     const float row = float(y - p.oy);
     RowBases rb{};
@@ -350,18 +314,22 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
         VI xs = vi(xa) + lanes;
         VI mask = igt(xs, vi(x0 - 1)) & igt(vi(x1), xs);
         VF xf = vf(float(xa - p.ox)) + lanes_f;
-        if (xa + 8 <= width) {
-            shade_chunk<DEPTH, FOG, TEX, BLEND>(st, p, rb, xf, mask, color_row + xa,
-                                                DEPTH ? depth_row + xa : nullptr);
-        } else {
-            // The row ends inside this chunk: work on a copy.
-            uint16_t color[8] = {}, depth[8] = {};
-            const int32_t n = width - xa;
+        // Where the row ends inside the chunk, work on a copy; one call site
+        // keeps a single copy of the chunk code.
+        const int32_t n = width - xa;
+        uint16_t color[8] = {}, depth[8] = {};
+        uint16_t* cp = color_row + xa;
+        uint16_t* dp = DEPTH ? depth_row + xa : nullptr;
+        if (n < 8) {
             for (int32_t i = 0; i < n; ++i) {
                 color[i] = color_row[xa + i];
                 if (DEPTH) depth[i] = depth_row[xa + i];
             }
-            shade_chunk<DEPTH, FOG, TEX, BLEND>(st, p, rb, xf, mask, color, depth);
+            cp = color;
+            dp = depth;
+        }
+        shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
+        if (n < 8) {
             for (int32_t i = 0; i < n; ++i) {
                 color_row[xa + i] = color[i];
                 if (DEPTH) depth_row[xa + i] = depth[i];
@@ -370,27 +338,43 @@ RAST_INLINE void shade_row(const ShadeState& st, const Planes& p, int32_t y, int
     }
 }
 
-template <bool DEPTH, bool FOG, int TEX, bool BLEND>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1) {
     for (int32_t i = 0; i < rows; ++i)
-        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND>(st, p, y0 + i, x0[i], x1[i]);
+        if (x0[i] < x1[i]) shade_row<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, y0 + i, x0[i], x1[i]);
 }
 
-// Table of the specialisations, indexed by the span key.
+// Table of the specialisations, indexed by the span key. A passing combine
+// reads no texture, so it comes without texture units. Where the lanes
+// header sets RAST_FEW_SPANS (the portable path), the passing combines and
+// the blend share the general routine, which draws the same image (blending
+// one and zero leaves the colour as it is): a third of the routines to
+// compile where speed matters less.
 template <bool DEPTH, bool FOG, bool BLEND>
-constexpr SpanFn span_for_textures(int32_t textures) {
-    return textures == 0   ? &shade_span<DEPTH, FOG, 0, BLEND>
-           : textures == 1 ? &shade_span<DEPTH, FOG, 1, BLEND>
-                           : &shade_span<DEPTH, FOG, 2, BLEND>;
+constexpr SpanFn span_for(int32_t textures, bool pass, bool unit_pass) {
+    if constexpr (RAST_FEW_SPANS) {
+        return textures == 0   ? &shade_span<DEPTH, FOG, 0, true, false, false>
+               : textures == 1 ? &shade_span<DEPTH, FOG, 1, true, false, false>
+                               : &shade_span<DEPTH, FOG, 2, true, false, false>;
+    } else {
+        if (pass || textures == 0)
+            return pass ? &shade_span<DEPTH, FOG, 0, BLEND, true, false> : &shade_span<DEPTH, FOG, 0, BLEND, false, false>;
+        if (textures == 1)
+            return unit_pass ? &shade_span<DEPTH, FOG, 1, BLEND, false, true>
+                             : &shade_span<DEPTH, FOG, 1, BLEND, false, false>;
+        return unit_pass ? &shade_span<DEPTH, FOG, 2, BLEND, false, true>
+                         : &shade_span<DEPTH, FOG, 2, BLEND, false, false>;
+    }
 }
 
 RAST_INLINE SpanFn select_span(const SpanKey& key) {
     const int32_t t = key.textures < 0 ? 0 : key.textures > 2 ? 2 : key.textures;
+    const bool pass = key.pass && t == 0, up = key.units_pass;
     if (key.depth) {
-        if (key.fog) return key.blend ? span_for_textures<true, true, true>(t) : span_for_textures<true, true, false>(t);
-        return key.blend ? span_for_textures<true, false, true>(t) : span_for_textures<true, false, false>(t);
+        if (key.fog) return key.blend ? span_for<true, true, true>(t, pass, up) : span_for<true, true, false>(t, pass, up);
+        return key.blend ? span_for<true, false, true>(t, pass, up) : span_for<true, false, false>(t, pass, up);
     }
-    if (key.fog) return key.blend ? span_for_textures<false, true, true>(t) : span_for_textures<false, true, false>(t);
-    return key.blend ? span_for_textures<false, false, true>(t) : span_for_textures<false, false, false>(t);
+    if (key.fog) return key.blend ? span_for<false, true, true>(t, pass, up) : span_for<false, true, false>(t, pass, up);
+    return key.blend ? span_for<false, false, true>(t, pass, up) : span_for<false, false, false>(t, pass, up);
 }

@@ -62,6 +62,24 @@ TEST_F(HeadlessOs, ScriptedCursorStaysInsideTheConfinement) {
     EXPECT_EQ(seen[0], "mousemove 700,-5 cursor 639,0");
 }
 
+// Nothing has moved the virtual pointer yet: it starts at the centre of the
+// screen it is first confined to, wherever that is; later confinements keep it.
+TEST_F(HeadlessOs, UnmovedCursorStartsAtTheCentreOfItsFirstConfinement) {
+    ASSERT_EQ(start(), 1);
+    OsPoint p{};
+    const OsRect small = {0, 0, 640, 480};
+    os_clip_cursor(&small);
+    os_get_cursor_pos(&p);
+    EXPECT_EQ(p.x, 320);
+    EXPECT_EQ(p.y, 240);
+    os_set_cursor_pos(10, 20);
+    const OsRect large = {0, 0, 1024, 768};
+    os_clip_cursor(&large);
+    os_get_cursor_pos(&p);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+}
+
 TEST_F(HeadlessOs, CursorIsVirtual) {
     ASSERT_EQ(start(), 1);
     OsPoint p{};

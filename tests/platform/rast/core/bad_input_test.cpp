@@ -85,6 +85,8 @@ TEST(BadInput, AnyValueInAnyStateField) {
         s.alpha_combine = {pick(), pick(), pick(), pick(), pick()};
         s.blend_rgb_src = pick();
         s.blend_rgb_dst = pick();
+        s.blend_alpha_src = pick();
+        s.blend_alpha_dst = pick();
         s.constant_color = uint32_t(rng());
         s.fog_mode = pick();
         s.fog_color = uint32_t(rng());
@@ -95,6 +97,7 @@ TEST(BadInput, AnyValueInAnyStateField) {
             u.min_filter = pick();
             u.mag_filter = pick();
             u.mipmap_mode = pick();
+            u.lod_blend = pick();
             u.lod_bias = round % 7 == 0 ? NaN : float(pick()) * 0.01f;
             u.clamp_s = pick();
             u.clamp_t = pick();
@@ -109,6 +112,9 @@ TEST(BadInput, AnyValueInAnyStateField) {
             if (round % 11 == 0) u.source.format = pick();
             if (round % 13 == 0) u.source.level_count = pick();
             if (round % 17 == 0) u.source.log2_width = pick();
+            if (round % 19 == 0) u.source.log2_height = pick();
+            if (round % 23 == 0) u.source.level_offset[rng() % MAX_TEXTURE_LEVELS] = uint32_t(pick());
+            if (round % 29 == 0) u.source.memory_size = uint32_t(pick());
         }
         touch(s);
         std::uniform_real_distribution<float> pos(-20.0f, 60.0f), any(-1e3f, 1e3f);
@@ -122,5 +128,38 @@ TEST(BadInput, AnyValueInAnyStateField) {
         }
         raster_flush();
         ASSERT_TRUE(c.guards_intact()) << "round " << round;
+    }
+}
+
+// A view whose levels do not all lie in its memory is not sampled at all (it
+// reads as the blank texel); one that fits exactly is.
+TEST(BadInput, TextureLevelsOutsideTheirMemoryAreRefused) {
+    const TestTexture tex = make_texture(10, 3, 3, 4, [](int32_t, int32_t, int32_t) { return 0xffffu; });
+    struct Case {
+        const char* what;
+        void (*change)(TextureView&);
+        bool sampled;
+    };
+    const Case cases[] = {
+        {"as made", [](TextureView&) {}, true},
+        {"ending with the last level", [](TextureView& v) { v.memory_size = v.level_offset[3] + 2; }, true},
+        {"one byte short", [](TextureView& v) { v.memory_size = v.level_offset[3] + 1; }, false},
+        {"no memory size", [](TextureView& v) { v.memory_size = 0; }, false},
+        {"last level past the end", [](TextureView& v) { v.level_offset[3] = v.memory_size - 1; }, false},
+        {"level offset near 2^32", [](TextureView& v) { v.level_offset[1] = 0xfffffff8u; }, false},
+        {"taller than the memory", [](TextureView& v) { v.log2_height = 8; }, false},
+    };
+    for (const Case& k : cases) {
+        Canvas c(8, 8);
+        PipelineState s = gouraud_state(c.width, c.height);
+        s.color_combine = {3, 8, 0, 1, 0};  // one x texture
+        s.units[0].source = tex.view;
+        k.change(s.units[0].source);
+        touch(s);
+        raster_triangle(s, c.target(), vtx(0, 0), vtx(8, 0), vtx(0, 8));
+        raster_triangle(s, c.target(), vtx(8, 0), vtx(8, 8), vtx(0, 8));
+        raster_flush();
+        EXPECT_EQ(c.count(0xffff), k.sampled ? 64 : 0) << k.what;
+        EXPECT_TRUE(c.guards_intact()) << k.what;
     }
 }

@@ -6,7 +6,7 @@
 
 #include "platform/rast/core/depth_encoding.h"
 #include "platform/rast/core/pipeline.h"
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/texel_cache.h"
 #include "tests/platform/rast/core/canvas.h"
 
 using namespace rast;

@@ -42,6 +42,7 @@ inline TestTexture make_texture(int32_t format, int32_t log2_w, int32_t log2_h, 
             }
     }
     t.view.memory = t.memory.data();
+    t.view.memory_size = uint32_t(t.memory.size());
     return t;
 }
 

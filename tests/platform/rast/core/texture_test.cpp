@@ -184,8 +184,9 @@ TEST(Texture, EveryFormatWidensItsChannels) {
         PipelineState s = textured_state(c.width, c.height, tex.view);
         textured_rect(s, c, 0, 0, 4, 4, 0, 0, 256, 256);
         EXPECT_EQ(c.at(1, 1), rgb565(k.r, k.g, k.b)) << "format " << k.format;
-        // Alpha shown as grey: texture alpha times a white constant.
-        s.color_combine = {3, 4, 0, 2, 0};
+        // Alpha shown as grey: a white constant times the other alpha, the texture's.
+        s.color_combine = {3, 2, 0, 2, 0};
+        s.alpha_combine.other = 1;
         touch(s);
         textured_rect(s, c, 0, 0, 4, 4, 0, 0, 256, 256);
         EXPECT_NEAR(green_of(c.at(1, 1)), k.a, 4) << "format " << k.format;

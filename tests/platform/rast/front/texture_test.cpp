@@ -1,6 +1,8 @@
 // Texture memory: sizes, address range, downloads and what the units sample.
 #include <string>
 
+#include "platform/rast/core/pipeline.h"
+#include "platform/rast/core/raster_control.h"
 #include "rast_fixture.h"
 
 namespace rast_test {
@@ -223,6 +225,31 @@ TEST_F(RastTexturing, UnitOneUsesItsOwnCoordinatesOnlyWhenAsked) {
     unit1_own_coordinates(false);
     draw_quad(64, 32, 192, 32);
     EXPECT_EQ(pixel(200, 200), rgb565(255, 0, 0));
+}
+
+// A download over memory that queued triangles still sample: those show the
+// texels they were drawn with, later ones the new texels, whatever the
+// number of workers.
+TEST_F(RastTexturing, ADownloadWaitsForTheTrianglesQueuedBeforeIt) {
+    const int32_t default_threads = rast::raster_threads();
+    for (int32_t threads : {1, 2, 3, 8}) {
+        rast::raster_set_threads(threads);
+        std::vector<uint16_t> texels(16 * 16, rgb565(255, 0, 0));
+        RastTexInfo info = tex_info(4, 4, 1, RAST_TEXFMT_RGB_565, texels.data());
+        ASSERT_TRUE(rastTexDownloadMipMap(0, 0, 3, &info));
+        rastTexSource(0, 0, 3, &info);
+        rastBufferClear(0, 0, 0xffff);
+        for (int32_t i = 0; i < 200; ++i) draw_quad(100, 100);  // still queued, most of them
+        std::fill(texels.begin(), texels.end(), rgb565(0, 255, 0));
+        ASSERT_TRUE(rastTexDownloadMipMap(0, 0, 3, &info));
+        Vert v[4] = {{350, 100}, {550, 100}, {550, 300}, {350, 300}};
+        for (Vert& x : v) x.r = x.g = x.b = 255;
+        draw(v[0], v[1], v[2]);
+        draw(v[0], v[2], v[3]);
+        EXPECT_EQ(pixel(200, 200), rgb565(255, 0, 0)) << threads << " threads";
+        EXPECT_EQ(pixel(450, 200), rgb565(0, 255, 0)) << threads << " threads";
+    }
+    rast::raster_set_threads(default_threads);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/rast/core/texture_cache.h"
+#include "platform/rast/core/texel_cache.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,26 +48,31 @@ TextureLevels make_blank() {
 }
 const TextureLevels BLANK_LEVELS = make_blank();
 
-bool view_is_valid(const TextureView& v) {
-    const bool format_ok = v.format == 2 || v.format == 10 || v.format == 12 || v.format == 13;
-    return v.memory && format_ok && v.log2_width >= 0 && v.log2_width <= 8 && v.log2_height >= 0 &&
-           v.log2_height <= 8 && v.level_count >= 1 && v.level_count <= MAX_TEXTURE_LEVELS;
-}
-
-bool same_view(const TextureView& a, const TextureView& b) {
-    if (a.memory != b.memory || a.format != b.format || a.log2_width != b.log2_width ||
-        a.log2_height != b.log2_height || a.level_count != b.level_count)
-        return false;
-    for (int32_t k = 0; k < a.level_count; ++k)
-        if (a.level_offset[k] != b.level_offset[k]) return false;
-    return true;
-}
-
 int32_t level_log2(int32_t log2_size, int32_t k) { return std::max(0, log2_size - k); }
 
 uint32_t level_bytes(const TextureView& v, int32_t k) {
     const uint32_t texels = 1u << (level_log2(v.log2_width, k) + level_log2(v.log2_height, k));
     return texels * (v.format == 2 ? 1u : 2u);
+}
+
+// A view is sampled only when every level lies in its memory.
+bool view_is_valid(const TextureView& v) {
+    const bool format_ok = v.format == 2 || v.format == 10 || v.format == 12 || v.format == 13;
+    if (!(v.memory && format_ok && v.log2_width >= 0 && v.log2_width <= 8 && v.log2_height >= 0 &&
+          v.log2_height <= 8 && v.level_count >= 1 && v.level_count <= MAX_TEXTURE_LEVELS))
+        return false;
+    for (int32_t k = 0; k < v.level_count; ++k)
+        if (uint64_t(v.level_offset[k]) + level_bytes(v, k) > v.memory_size) return false;
+    return true;
+}
+
+bool same_view(const TextureView& a, const TextureView& b) {
+    if (a.memory != b.memory || a.memory_size != b.memory_size || a.format != b.format || a.log2_width != b.log2_width ||
+        a.log2_height != b.log2_height || a.level_count != b.level_count)
+        return false;
+    for (int32_t k = 0; k < a.level_count; ++k)
+        if (a.level_offset[k] != b.level_offset[k]) return false;
+    return true;
 }
 
 // Channels widen to 8 bits by repeating their high bits.

@@ -1,11 +1,13 @@
-#include "platform/rast/render_state.h"
+#include "platform/rast/state_block.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "platform/rast/core/codes.h"
+
 namespace rast {
 
-void default_render_state(RenderState* s, int32_t width, int32_t height) {
+void default_state_block(StateBlock* s, int32_t width, int32_t height) {
     std::memset(s, 0, sizeof *s);
     s->magic = RENDER_STATE_MAGIC;
     s->depth_mode = 0;
@@ -52,8 +54,8 @@ bool valid_cull_mode(int32_t mode) { return mode == 0 || mode == 1; }
 bool valid_origin(int32_t origin) { return origin == 0; }
 
 namespace {
-bool valid_function(int32_t f) { return f == 0 || f == 1 || f == 3 || f == 5 || f == 7; }
-bool valid_factor(int32_t f) { return f == 0 || f == 1 || f == 2 || f == 8; }
+bool valid_function(int32_t f) { return combine_function_accepted(f); }
+bool valid_factor(int32_t f) { return combine_factor_accepted(f); }
 }  // namespace
 
 bool valid_combine(const Combine& c) {
@@ -68,7 +70,7 @@ bool valid_tex_combine(int32_t rgb_function, int32_t rgb_factor, int32_t alpha_f
            valid_flag(alpha_invert);
 }
 
-bool valid_blend_factor(int32_t f) { return f == 0 || f == 1 || f == 4 || f == 5; }
+bool valid_blend_factor(int32_t f) { return blend_factor_accepted(f); }
 bool valid_fog_mode(int32_t mode) { return mode == 0 || mode == 2; }
 bool valid_filter(int32_t filter) { return filter == 0 || filter == 1; }
 bool valid_mipmap_mode(int32_t mode) { return mode == 0 || mode == 1; }
@@ -93,7 +95,7 @@ int32_t param_bytes(int32_t slot) {
     return slot >= 0 && slot < PARAM_SLOT_COUNT ? BYTES[slot] : 0;
 }
 
-void merge_valid_state(RenderState* to, const RenderState& f) {
+void merge_valid_state(StateBlock* to, const StateBlock& f) {
     if (valid_depth_mode(f.depth_mode)) to->depth_mode = f.depth_mode;
     if (valid_compare_function(f.depth_function)) to->depth_function = f.depth_function;
     if (valid_flag(f.depth_mask)) to->depth_mask = f.depth_mask;

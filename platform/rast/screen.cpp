@@ -1,4 +1,4 @@
-#include "platform/rast/display.h"
+#include "platform/rast/screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,20 +37,20 @@ int resolution_size(int32_t code, int32_t* width, int32_t* height) {
     return 0;
 }
 
-int display_allocate(Display* display, int32_t width, int32_t height, int32_t color_buffers) {
-    display_release(display);
+int screen_allocate(Screen* display, int32_t width, int32_t height, int32_t color_buffers) {
+    screen_release(display);
     size_t count = size_t(width) * size_t(height);
     for (int32_t i = 0; i < color_buffers; ++i) {
         display->color[i] = allocate_pixels(count);
         if (!display->color[i].pixels) {
-            display_release(display);
+            screen_release(display);
             return 0;
         }
         std::fill_n(display->color[i].pixels.get(), count, uint16_t(0));
     }
     display->depth = allocate_pixels(count);
     if (!display->depth.pixels) {
-        display_release(display);
+        screen_release(display);
         return 0;
     }
     std::fill_n(display->depth.pixels.get(), count, uint16_t(0xffff));
@@ -62,7 +62,7 @@ int display_allocate(Display* display, int32_t width, int32_t height, int32_t co
     return 1;
 }
 
-void display_release(Display* display) {
+void screen_release(Screen* display) {
     for (PixelBuffer& b : display->color) b.pixels.reset();
     display->depth.pixels.reset();
     display->open = false;
@@ -71,17 +71,17 @@ void display_release(Display* display) {
     display->front = 0;
 }
 
-void display_clear(Display* display, uint32_t color, uint16_t depth) {
+void screen_clear(Screen* display, uint32_t color, uint16_t depth) {
     size_t count = size_t(display->width) * size_t(display->height);
     std::fill_n(display->back(), count, color_to_565(color));
     std::fill_n(display->depth.pixels.get(), count, depth);
 }
 
-void display_rotate(Display* display) {
+void screen_rotate(Screen* display) {
     display->front = (display->front + 1) % display->color_buffer_count;
 }
 
-int display_read(const Display& display, int32_t buffer, int32_t x, int32_t y, int32_t width,
+int screen_read(const Screen& display, int32_t buffer, int32_t x, int32_t y, int32_t width,
                  int32_t height, int32_t stride_bytes, void* dst) {
     if (!display.open || !dst || (buffer != 0 && buffer != 1)) return 0;
     if (width <= 0 || height <= 0 || x < 0 || y < 0) return 0;

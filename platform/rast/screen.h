@@ -25,7 +25,7 @@ struct PixelBuffer {
 
 enum : int32_t { MAX_COLOR_BUFFERS = 3 };
 
-struct Display {
+struct Screen {
     bool open = false;
     uint32_t id = 0;  // changes at every open; generation 3 hands it out as the context
     int32_t width = 0, height = 0;
@@ -40,18 +40,18 @@ struct Display {
 
 // Allocates the buffers (colour cleared to black, depth to farthest); 0 when
 // memory runs out.
-int display_allocate(Display* display, int32_t width, int32_t height, int32_t color_buffers);
-void display_release(Display* display);
+int screen_allocate(Screen* display, int32_t width, int32_t height, int32_t color_buffers);
+void screen_release(Screen* display);
 
 // Fills the whole back buffer and the whole depth buffer; the clip window
 // does not apply.
-void display_clear(Display* display, uint32_t color, uint16_t depth);
+void screen_clear(Screen* display, uint32_t color, uint16_t depth);
 // The back buffer becomes the front buffer; the next one in the ring becomes
 // the back buffer.
-void display_rotate(Display* display);
+void screen_rotate(Screen* display);
 // Copies a rectangle of buffer 0 (front) or 1 (back), top row first; 0 when
 // the rectangle is empty or not wholly inside the display.
-int display_read(const Display& display, int32_t buffer, int32_t x, int32_t y, int32_t width,
+int screen_read(const Screen& display, int32_t buffer, int32_t x, int32_t y, int32_t width,
                  int32_t height, int32_t stride_bytes, void* dst);
 
 }  // namespace rast

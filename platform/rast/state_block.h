@@ -46,7 +46,7 @@ struct UnitSettings {
 
 constexpr uint32_t RENDER_STATE_MAGIC = 0x52535431;  // "RST1"
 
-struct RenderState {
+struct StateBlock {
     uint32_t magic;  // RENDER_STATE_MAGIC; a block without it is not restored
     int32_t depth_mode, depth_function, depth_mask;
     int32_t alpha_test_function, alpha_reference;
@@ -66,7 +66,7 @@ struct RenderState {
 
 // The state after rastInit and after every display open; the clip window
 // covers width x height.
-void default_render_state(RenderState* out, int32_t width, int32_t height);
+void default_state_block(StateBlock* out, int32_t width, int32_t height);
 
 // --- Validation: each returns false for a code the library does not define.
 bool valid_depth_mode(int32_t mode);
@@ -92,6 +92,6 @@ int32_t param_bytes(int32_t slot);
 // Copies every value of `from` that the library defines into `to`, leaving
 // the others as they are: restoring a damaged block never installs a code
 // the pipeline doesn't know.
-void merge_valid_state(RenderState* to, const RenderState& from);
+void merge_valid_state(StateBlock* to, const StateBlock& from);
 
 }  // namespace rast

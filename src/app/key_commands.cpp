@@ -1,0 +1,115 @@
+#include "app/key_commands.h"
+
+#include "app/resolution_toggle.h"
+#include "app/view_settings.h"
+#include "device/device_info.h"
+#include "platform/os/os.h"
+#include "platform/rast/rast.h"
+#include "surface/surface.h"
+
+static const char SURFACE_FILE_PATH[] = "data/ripla.txt";
+
+// rastFogMode codes.
+constexpr int32_t FOG_OFF = 0;
+constexpr int32_t FOG_FROM_TABLE = 2;
+
+// key_flags bit of a held-key virtual-key code; 0 for other keys.
+static uint8_t held_key_bit(uintptr_t key) {
+    switch (key) {
+    case VK_SHIFT: return KEY_SHIFT;
+    case VK_LEFT: return KEY_LEFT;
+    case VK_UP: return KEY_UP;
+    case VK_RIGHT: return KEY_RIGHT;
+    case VK_DOWN: return KEY_DOWN;
+    default: return 0;
+    }
+}
+
+static void toggle(int32_t* flag) { *flag = *flag == 0 ? 1 : 0; }
+
+// B and F: Shift brings the plane nearer, otherwise it moves away.
+static void step_clip_distance(float* distance, int shift_held) {
+    if (shift_held) {
+        const float d = *distance - CLIP_DISTANCE_STEP;
+        *distance = d < CLIP_DISTANCE_MIN ? CLIP_DISTANCE_MIN : d;
+    } else {
+        const float d = *distance + CLIP_DISTANCE_STEP;
+        *distance = d > CLIP_DISTANCE_MAX ? CLIP_DISTANCE_MAX : d;
+    }
+}
+
+static void scale_world(float factor) {
+    WorldScale& s = view_settings.world_scale;
+    s.x *= factor;
+    s.y *= factor;
+    s.z *= factor;
+}
+
+// The old set's points are freed by the load, so no selection may outlive it.
+static void reload_surfaces() {
+    input_state.selected_point = nullptr;
+    load_surface_file(SURFACE_FILE_PATH);  // a failed read reports nothing
+}
+
+void handle_key_down(OsWindow* window, uintptr_t key) {
+    ViewSettings& vs = view_settings;
+    const int shift_held = (input_state.key_flags & KEY_SHIFT) != 0;
+    switch (key) {
+    case VK_ESCAPE: os_post_message(window, WM_CLOSE, 0, 0); break;
+    case VK_END: {
+        const float speed = vs.move_speed * 0.9f;
+        vs.move_speed = speed < MOVE_SPEED_MIN ? MOVE_SPEED_MIN : speed;
+        break;
+    }
+    case VK_HOME: {
+        const float speed = vs.move_speed * 1.1f;
+        vs.move_speed = speed > MOVE_SPEED_MAX ? MOVE_SPEED_MAX : speed;
+        break;
+    }
+    case KEY_CODE_B: step_clip_distance(&vs.far_plane, shift_held); break;
+    case KEY_CODE_C: toggle(&vs.use_control_normals); break;
+    case KEY_CODE_D: toggle(&vs.show_control_points); break;
+    case KEY_CODE_E:
+        if (texture_unit_count() >= 2) toggle(&vs.environment_map);
+        break;
+    case KEY_CODE_F: step_clip_distance(&vs.near_plane, shift_held); break;
+    case KEY_CODE_G: vs.gap_fill_mode = (vs.gap_fill_mode + 1) % 3; break;
+    case KEY_CODE_H:
+        toggle(&vs.fog);
+        rastFogMode(vs.fog ? FOG_FROM_TABLE : FOG_OFF);
+        break;
+    case KEY_CODE_I: toggle(&vs.forward_differencing); break;
+    case KEY_CODE_L: reload_surfaces(); break;
+    case KEY_CODE_M: toggle_resolution(); break;
+    case KEY_CODE_N: toggle(&vs.draw_normals); break;
+    case KEY_CODE_P: toggle(&vs.waves_paused); break;
+    case KEY_CODE_S: save_surface_file(SURFACE_FILE_PATH); break;  // a failed write reports nothing
+    case KEY_CODE_T: toggle(&vs.bspline); break;
+    case KEY_CODE_V: toggle(&vs.vsync); break;
+    case KEY_CODE_W: toggle(&vs.wireframe); break;
+    case KEY_CODE_X: toggle(&vs.dynamic_lod); break;
+    case KEY_CODE_Y: toggle(&vs.specular); break;
+    case KEY_CODE_Z: scale_world(shift_held ? 0.9f : 1.1f); break;
+    case VK_F1: toggle(&vs.show_help); break;
+    case VK_OEM_PLUS: {
+        const int32_t level = vs.subdivision_level + 1;
+        vs.subdivision_level = level > SUBDIVISION_LEVEL_MAX ? SUBDIVISION_LEVEL_MAX : level;
+        break;
+    }
+    case VK_OEM_MINUS: {
+        const int32_t level = vs.subdivision_level - 1;
+        vs.subdivision_level = level < SUBDIVISION_LEVEL_MIN ? SUBDIVISION_LEVEL_MIN : level;
+        break;
+    }
+    default: input_state.key_flags |= held_key_bit(key); break;
+    }
+}
+
+void handle_key_up(uintptr_t key) {
+    if (key == VK_RETURN) {
+        // A release during a run starts it over; the file numbers go on.
+        view_settings.capture_countdown = view_settings.capture_count;
+        return;
+    }
+    input_state.key_flags &= (uint8_t)~held_key_bit(key);
+}

@@ -1,0 +1,3 @@
+#include "tess/patch_grid.h"
+
+ScreenVertex patch_grid[PATCH_GRID_SIZE];

@@ -1,0 +1,72 @@
+#include "tess/tessellate_forward.h"
+
+#include "app/view_settings.h"
+#include "geom/camera.h"
+#include "geom/vertex_batch.h"
+#include "surface/surface.h"
+#include "tess/cubic_differences.h"
+#include "tess/grid_vertex.h"
+#include "tess/patch.h"
+#include "tess/patch_edges.h"
+#include "tess/patch_grid.h"
+#include "tess/patch_mesh.h"
+
+// Row curves of the points and of the normals, one per control row of the
+// block, stepped in u. Rewritten for every patch.
+static CubicDifferences row_curves[4];
+static CubicDifferences normal_row_curves[4];
+
+int32_t tessellate_patch_forward(Patch& patch, float s_start, float t_start, float s_end,
+                                 float t_end) {
+    const int32_t n = patch.subdivisions;
+    const float h = 1.0f / (float)n;
+    const float h2 = h * h;
+    const float h3 = h2 * h;
+    const float s_step = (s_end - s_start) * h;
+    const float t_step = (t_end - t_start) * h;
+
+    const int32_t first_row = patch.last_row - 3;
+    const int32_t first_column = patch.last_column - 3;
+    for (int32_t r = 0; r < 4; ++r) {
+        const int32_t at = (first_row + r) * patch.stride + first_column;
+        const ControlPoint* p = patch.control_points + at;
+        const Vector* m = patch.control_normals + at;
+        bspline_difference_setup(row_curves[r], p[0], p[1], p[2], p[3], h, h2, h3);
+        bspline_difference_setup(normal_row_curves[r], m[0], m[1], m[2], m[3], h, h2, h3);
+    }
+
+    set_vertex_transform(frame_transform);
+    begin_vertex_batch();
+    ScreenVertex* vertex = patch_grid;
+    float sc = s_start;
+    for (int32_t i = 0; i <= n; ++i) {
+        Vector q[4], m[4];
+        for (int32_t r = 0; r < 4; ++r) {
+            q[r] = difference_value(row_curves[r], 1.0f);
+            step_differences(row_curves[r]);
+            m[r] = difference_value(normal_row_curves[r], 0.0f);
+            step_differences(normal_row_curves[r]);
+        }
+        // Set up afresh from the row curves at every step in u, so rounding
+        // builds up over at most n steps along each parameter.
+        CubicDifferences column, normal_column;
+        bspline_difference_setup(column, q[0], q[1], q[2], q[3], h, h2, h3);
+        bspline_difference_setup(normal_column, m[0], m[1], m[2], m[3], h, h2, h3);
+        float tc = t_start;
+        for (int32_t j = 0; j <= n; ++j, ++vertex) {
+            const Vector p = difference_value(column, 1.0f);
+            Vector normal = difference_value(normal_column, 0.0f);
+            step_differences(column);
+            step_differences(normal_column);
+            vector_normalize_fast(normal);
+            finish_grid_vertex(*vertex, p, normal, sc, tc);
+            tc += t_step;
+        }
+        sc += s_step;
+    }
+    end_vertex_batch();
+
+    if (view_settings.gap_fill_mode != 0)
+        store_patch_edges(patch);
+    return emit_patch_mesh(patch);
+}

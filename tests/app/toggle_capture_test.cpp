@@ -1,0 +1,115 @@
+// Whole-program runs, headless: each toggle key changes the captured image
+// the way it should, and toggling it back restores the image exactly. The
+// waves are paused and the clock is virtual, so equal settings give equal frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/run_program.h"
+#include "app/scratch_run.h"
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;  // top row first
+};
+
+// A capture: 18-byte header, bottom row first, blue-green-red.
+Image read_capture(const std::string& path) {
+    Image image;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return image;
+    uint8_t header[18];
+    if (std::fread(header, 1, 18, file) == 18) {
+        const int width = header[12] | header[13] << 8;
+        const int height = header[14] | header[15] << 8;
+        std::vector<uint8_t> bytes((size_t)width * height * 3);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize((size_t)width * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* p = &bytes[((size_t)(height - 1 - y) * width + x) * 3];
+                    image.pixels[(size_t)y * width + x] = {p[2], p[1], p[0]};
+                }
+        }
+    }
+    std::fclose(file);
+    return image;
+}
+
+int count_pixels(const Image& image, bool (*test)(Rgb)) {
+    int count = 0;
+    for (Rgb p : image.pixels) count += test(p);
+    return count;
+}
+
+int differing_pixels(const Image& a, const Image& b) {
+    if (a.pixels.size() != b.pixels.size()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        count += a.pixels[i].r != b.pixels[i].r || a.pixels[i].g != b.pixels[i].g ||
+                 a.pixels[i].b != b.pixels[i].b;
+    return count;
+}
+
+long brightness(const Image& image) {
+    long sum = 0;
+    for (Rgb p : image.pixels) sum += p.r + p.g + p.b;
+    return sum;
+}
+
+bool lit(Rgb p) { return p.r + p.g + p.b > 24; }
+bool pure_green(Rgb p) { return p.g >= 120 && p.r < 30 && p.b < 30; }
+bool pure_red(Rgb p) { return p.r >= 120 && p.g < 30 && p.b < 30; }
+
+// One capture per feature, each taken with only that feature changed.
+const char* TOUR =
+    "frames 3\nkey P\nframes 1\n"
+    "key Enter\nframes 2\n"                    // scrn0: as started
+    "key W\nkey Enter\nframes 2\nkey W\n"      // scrn1: wireframe
+    "key E\nkey Enter\nframes 2\nkey E\n"      // scrn2: environment map
+    "key Y\nkey Enter\nframes 2\nkey Y\n"      // scrn3: specular
+    "key G\nkey Enter\nframes 2\nkey G\nkey G\n"  // scrn4: gaps filled green
+    "key D\nkey Enter\nframes 2\nkey D\n"      // scrn5: control points
+    "key T\nkey Enter\nframes 2\nkey T\n"      // scrn6: Bezier reading
+    "key Enter\nframes 2\n"                    // scrn7: all back as started
+    "key Escape\n";
+
+using ToggleCaptures = ScratchRun;
+
+TEST_F(ToggleCaptures, EachToggleChangesTheImageAndTogglingBackRestoresIt) {
+    const ProgramRun run = run_program(RIPLA_PROGRAM, {"-res", "640x480", "-screencapture", "1"},
+                                       {"RIPLA_FRAME_MS=20"}, TOUR);
+    ASSERT_EQ(run.exit_status, 0) << run.error;
+    std::vector<Image> shots;
+    for (int i = 0; i < 8; ++i) {
+        shots.push_back(read_capture("scrn" + std::to_string(i) + ".tga"));
+        ASSERT_EQ(shots.back().width, 640) << "scrn" << i;
+    }
+    const Image& start = shots[0];
+    const int start_lit = count_pixels(start, lit);
+    ASSERT_GT(start_lit, 640 * 480 / 10) << "the scene is hardly visible";
+
+    EXPECT_EQ(differing_pixels(shots[7], start), 0) << "toggling back does not restore the image";
+    // The cracks are thin at this size: a few green pixels are all the fill shows.
+    for (int i : {1, 2, 3, 5, 6}) EXPECT_GT(differing_pixels(shots[i], start), 500) << "scrn" << i;
+
+    EXPECT_LT(count_pixels(shots[1], lit), start_lit) << "wireframe leaves the cells filled";
+    EXPECT_GT(brightness(shots[3]), brightness(start)) << "specular adds no highlight";
+    EXPECT_EQ(count_pixels(start, pure_green), 0);
+    EXPECT_GT(count_pixels(shots[4], pure_green), 0) << "no gap is filled in green";
+    EXPECT_EQ(count_pixels(start, pure_red), 0);
+    EXPECT_GT(count_pixels(shots[5], pure_red), 100) << "no control point crosses";
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The shipped scene drawn by the program's own frame steps into the real
+// library, read back from the colour buffer. RIPLA_TEST_IMAGES=dir writes
+// each picture there as a PPM file, to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/draw_surfaces.h"
+#include "app/frame_loop.h"
+#include "app/view_settings.h"
+#include "device/device_info.h"
+#include "device/display_open.h"
+#include "device/render_state.h"
+#include "geom/camera.h"
+#include "geom/viewport.h"
+#include "platform/os/os.h"
+#include "platform/rast/rast.h"
+#include "surface/surface.h"
+
+// Counts the process's allocations (glibc: the program's malloc stands in
+// for the C library's, and operator new comes through it). Not under the
+// address or thread sanitizer, whose own allocator must see every block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef COUNT_ALLOCATIONS
+#define COUNT_ALLOCATIONS 1
+#endif
+
+static volatile long allocation_count;
+#if COUNT_ALLOCATIONS
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void* malloc(size_t n) {
+    allocation_count = allocation_count + 1;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size) {
+    allocation_count = allocation_count + 1;
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    allocation_count = allocation_count + 1;
+    return __libc_realloc(p, n);
+}
+#endif
+
+namespace {
+
+constexpr int32_t WIDTH = 640;
+constexpr int32_t HEIGHT = 480;
+constexpr int32_t TEXTURE_SIDE = 64;
+
+// A light checker board of 8 x 8 squares: the base texture and the
+// environment map, since picking the program's textures is not done here.
+void load_test_texture(std::vector<uint16_t>& texels) {
+    texels.resize(TEXTURE_SIDE * TEXTURE_SIDE);
+    for (int32_t y = 0; y < TEXTURE_SIDE; ++y)
+        for (int32_t x = 0; x < TEXTURE_SIDE; ++x)
+            texels[y * TEXTURE_SIDE + x] = ((x / 8 + y / 8) % 2) ? 0xffff : 0xb5b6;
+    RastTexInfo info{};
+#if RIPLA_GEN == 2
+    info.large_lod = info.small_lod = 8 - 6;
+    info.aspect = 3;
+#else
+    info.large_lod = info.small_lod = 6;
+    info.aspect = 0;
+#endif
+    info.format = RAST_TEXFMT_RGB_565;
+    info.data = texels.data();
+    for (int32_t unit = 0; unit < texture_unit_count(); ++unit) {
+        const uint32_t address = rastTexMinAddress(unit);
+        ASSERT_TRUE(rastTexDownloadMipMap(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info));
+        rastTexSource(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
+    }
+}
+
+class SceneDraw : public ::testing::Test {
+protected:
+    std::vector<uint16_t> texels;
+
+    static void SetUpTestSuite() {
+        setenv("RIPLA_PLATFORM", "headless", 1);
+        setenv("RIPLA_FRAME_MS", "20", 1);
+        unsetenv("RIPLA_SCRIPT");
+        unsetenv("RIPLA_BOARD");
+        unsetenv("RIPLA_RAST_RECORD");
+        ASSERT_TRUE(os_start());
+    }
+    static void TearDownTestSuite() { os_stop(); }
+
+    void SetUp() override {
+        set_start_up_values();
+        ASSERT_TRUE(device_start());
+        ASSERT_TRUE(open_display(RAST_RES_640x480));
+        view_settings.screen_width = (float)WIDTH;
+        view_settings.screen_height = (float)HEIGHT;
+        set_viewport(view_settings.near_plane, 0, WIDTH, 0, HEIGHT, 1, 65535);
+        set_render_state();
+        input_state.cursor = {WIDTH / 2, HEIGHT / 2};  // the mouse at rest
+        load_test_texture(texels);
+        ASSERT_TRUE(load_surface_file("data/ripla.txt"));
+        view_settings.bspline = 1;
+    }
+    void TearDown() override {
+        release_surfaces();
+        close_display();
+        device_shutdown();
+    }
+
+    // Draws one frame's surfaces into the back buffer; returns the triangles.
+    int32_t draw_scene() {
+        rastBufferClear(0, 0, 0xffff);
+        view_direction = camera.back;
+        build_frame_transform();
+        return draw_surfaces();
+    }
+
+    // Share of pixels that are not black; writes the picture on request.
+    double lit_share(const std::string& name) {
+        std::vector<uint16_t> pixels(WIDTH * HEIGHT);
+        EXPECT_TRUE(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, pixels.data()));
+        long lit = 0;
+        for (uint16_t p : pixels) lit += p != 0;
+        if (const char* dir = std::getenv("RIPLA_TEST_IMAGES")) {
+            const std::string path =
+                std::string(dir) + "/" + name + "_gen" + std::to_string(RIPLA_GEN) + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 %d %d 255\n", WIDTH, HEIGHT);
+                for (uint16_t p : pixels) {
+                    const unsigned char rgb[3] = {(unsigned char)((p >> 11) << 3),
+                                                  (unsigned char)(((p >> 5) & 63) << 2),
+                                                  (unsigned char)((p & 31) << 3)};
+                    std::fwrite(rgb, 1, 3, f);
+                }
+                std::fclose(f);
+            }
+        }
+        return (double)lit / (double)pixels.size();
+    }
+};
+
+struct SceneCase {
+    const char* name;
+    void (*set)(ViewSettings&);
+    double min_share;  // of the pixels not black
+};
+
+TEST_F(SceneDraw, TheShippedSceneFillsMuchOfTheStartView) {
+    const SceneCase cases[] = {
+        {"start", [](ViewSettings&) {}, 0.12},
+        {"wireframe", [](ViewSettings& vs) { vs.wireframe = 1; }, 0.02},
+        {"forward", [](ViewSettings& vs) { vs.forward_differencing = 1; }, 0.12},
+        {"bezier", [](ViewSettings& vs) { vs.bspline = 0; }, 0.15},
+        {"poly_normals_specular_env",
+         [](ViewSettings& vs) {
+             vs.use_control_normals = 0;
+             vs.specular = 1;
+             vs.environment_map = 1;
+         },
+         0.12},
+        {"green_gaps", [](ViewSettings& vs) { vs.gap_fill_mode = 2; }, 0.12},
+        {"points_normals",
+         [](ViewSettings& vs) {
+             vs.show_control_points = 1;
+             vs.draw_normals = 1;
+         },
+         0.12},
+        {"static_level", [](ViewSettings& vs) { vs.dynamic_lod = 0; }, 0.12},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_start_up_values();
+        view_settings.bspline = 1;  // as a successful start-up load leaves it
+        view_settings.screen_width = (float)WIDTH;
+        view_settings.screen_height = (float)HEIGHT;
+        input_state.cursor = {WIDTH / 2, HEIGHT / 2};
+        c.set(view_settings);
+        EXPECT_GT(draw_scene(), 500);
+        EXPECT_GT(lit_share(c.name), c.min_share);
+    }
+}
+
+TEST_F(SceneDraw, FramesAllocateNothing) {
+    if (!COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under this sanitizer";
+    view_settings.show_control_points = 1;
+    view_settings.specular = 1;
+    view_settings.environment_map = 1;
+    // The same flight several times: over the first ones the library's work
+    // lists grow to their largest; the last must not allocate at all.
+    long allocations[6];
+    for (long& count : allocations) {
+        camera.position = {0, 0, 10, 0};
+        const long before = allocation_count;
+        for (int32_t frame = 0; frame < 50; ++frame) {
+            // Closer, then sideways: the levels of detail change.
+            input_state.key_flags = frame < 25 ? KEY_UP : KEY_LEFT;
+            draw_frame();
+        }
+        count = allocation_count - before;
+    }
+    EXPECT_EQ(allocations[5], 0) << "earlier flights: " << allocations[0] << " " << allocations[1]
+                                 << " " << allocations[2] << " " << allocations[3] << " "
+                                 << allocations[4];
+}
+
+}  // namespace
