@@ -39,11 +39,22 @@ static inline void scale_divided_fields(ScreenVertex& v, float f) {
     v.t1 *= f;
 }
 
+// The cut stays on the edge: an end in the eye plane or ends of equal depth
+// make the quotient infinite or NaN, and a cut off the edge would carry that
+// (or a huge value) into the polygon. The near pass trims what is left over.
+static inline float cut_parameter(float t) {
+    if (!(t > 0.0f))  // NaN too
+        return 0.0f;
+    return t < 1.0f ? t : 1.0f;
+}
+
 int32_t clip_edge_behind_eye(ScreenVertex& o0, ScreenVertex& o1, const ScreenVertex& a,
                              const ScreenVertex& b) {
     ScreenVertex ha = a;
     ScreenVertex hb = b;
-    if (ha.w < 0.0f && hb.w < 0.0f)
+    // Behind means a set sign bit, -0 included, as in clip_edge.
+    const bool a_behind = std::signbit(ha.w);
+    if (a_behind && std::signbit(hb.w))
         return 0;
     scale_divided_fields(ha, ha.w);
     scale_divided_fields(hb, hb.w);
@@ -55,13 +66,13 @@ int32_t clip_edge_behind_eye(ScreenVertex& o0, ScreenVertex& o1, const ScreenVer
     float z_min = viewport.z_min;
     ScreenVertex* cut;
     int32_t result;
-    if (ha.w < 0.0f) {
-        float t = (z_min * ha.w - ha.z) / (hb.z - ha.z);
+    if (a_behind) {
+        float t = cut_parameter((z_min * ha.w - ha.z) / (hb.z - ha.z));
         lerp_screen_vertex(o0, ha, hb, t);
         cut = &o0;
         result = 1;
     } else {
-        float t = (z_min * hb.w - hb.z) / (ha.z - hb.z);
+        float t = cut_parameter((z_min * hb.w - hb.z) / (ha.z - hb.z));
         lerp_screen_vertex(o1, hb, ha, t);
         copy_vertex(o0, a);
         cut = &o1;

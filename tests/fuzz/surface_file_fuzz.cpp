@@ -1,0 +1,92 @@
+// The surface file reader on arbitrary files. A load that succeeds leaves a
+// consistent set (every array there and of its stated size, the patch
+// records pointing into their own surface); one that fails leaves the set
+// as it was, or empty, and only a file whose header is wrong is certain to
+// leave it as it was.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "surface/surface.h"
+#include "tess/patch.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+// A set of one 2 x 2 surface standing for whatever was loaded before.
+void make_previous_set() {
+    surfaces = (Surface*)std::calloc(1, sizeof(Surface));
+    surface_count = 1;
+    Surface& s = surfaces[0];
+    s.columns = 2;
+    s.rows = 2;
+    s.control_points = (ControlPoint*)std::calloc(4, sizeof(ControlPoint));
+    s.control_normals = (Vector*)std::calloc(4, sizeof(Vector));
+    for (int k = 0; k < 4; ++k) s.control_points[k] = {float(k), 7.0f, -3.0f, 1.0f};
+}
+
+bool is_previous_set(const Surface* array, const ControlPoint* points) {
+    if (surfaces != array || surface_count != 1) return false;
+    const Surface& s = surfaces[0];
+    if (s.columns != 2 || s.rows != 2 || s.control_points != points || s.patches != nullptr)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const ControlPoint& p = s.control_points[k];
+        if (p.x != float(k) || p.y != 7.0f || p.z != -3.0f || p.w != 1.0f) return false;
+    }
+    return true;
+}
+
+void check_loaded_set(size_t file_size) {
+    FUZZ_CHECK(surface_count >= 0);
+    FUZZ_CHECK((surface_count == 0) == (surfaces == nullptr));
+    // Each surface takes a size line and a line per point.
+    FUZZ_CHECK((size_t)surface_count <= file_size);
+    for (int32_t i = 0; i < surface_count; ++i) {
+        const Surface& s = surfaces[i];
+        FUZZ_CHECK(s.columns >= MIN_MESH_SIZE && s.rows >= MIN_MESH_SIZE);
+        const size_t points = (size_t)s.columns * (size_t)s.rows;
+        FUZZ_CHECK(points <= file_size);
+        FUZZ_CHECK(s.control_points != nullptr && s.control_normals != nullptr);
+        // Touching every element lets the address sanitizer see a short array.
+        for (size_t k = 0; k < points; ++k) {
+            FUZZ_CHECK(s.control_points[k].w == 1.0f);
+            FUZZ_CHECK(s.control_normals[k].w == 0.0f);
+        }
+        if (s.columns < 4 || s.rows < 4) {
+            FUZZ_CHECK(s.patches == nullptr);
+            continue;
+        }
+        FUZZ_CHECK(s.patches != nullptr);
+        const size_t patches = (size_t)(s.columns - 3) * (size_t)(s.rows - 3);
+        for (size_t k = 0; k < patches; ++k) {
+            FUZZ_CHECK(s.patches[k].control_points == s.control_points);
+            FUZZ_CHECK(s.patches[k].control_normals == s.control_normals);
+            FUZZ_CHECK(s.patches[k].stride == s.columns);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* path = write_fuzz_input("surface.txt", data, size);
+    make_previous_set();
+    const Surface* previous_array = surfaces;
+    const ControlPoint* previous_points = surfaces[0].control_points;
+
+    const int result = load_surface_file(path);
+    FUZZ_CHECK(result == 0 || result == 1);
+    if (result == 1) {
+        check_loaded_set(size);
+    } else {
+        const bool kept = is_previous_set(previous_array, previous_points);
+        FUZZ_CHECK(kept || (surfaces == nullptr && surface_count == 0));
+        const bool header_wrong = size < 16 || std::memcmp(data, "B-Spline Surface", 16) != 0 ||
+                                  std::memchr(data, '\n', 16) != nullptr;
+        if (header_wrong) FUZZ_CHECK(kept);
+    }
+    release_surfaces();
+    FUZZ_CHECK(surfaces == nullptr && surface_count == 0);
+    return 0;
+}
