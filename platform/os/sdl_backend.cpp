@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/os/backend.h"
@@ -15,6 +16,16 @@
 #include "platform/os/window_registry.h"
 
 namespace {
+
+// SDL's reason for a failure, on standard error once per kind of failure:
+// a failing present would otherwise say the same every frame.
+enum SdlFailure { FAIL_WINDOW, FAIL_RENDERER, FAIL_TEXTURE, FAIL_PRESENT, FAIL_KINDS };
+void report_sdl_failure(SdlFailure kind, const char* what) {
+    static bool reported[FAIL_KINDS] = {};
+    if (reported[kind]) return;
+    reported[kind] = true;
+    std::fprintf(stderr, "sdl: %s failed: %s\n", what, SDL_GetError());
+}
 
 struct SdlWindow {
     SDL_Window* window;
@@ -133,10 +144,14 @@ int sdl_create_window(WindowRecord* window) {
                          std::max(1, r.bottom - r.top),
                          // Windowed, the window manager's frame gives the user a close button.
                          SDL_WINDOW_HIDDEN | (sdl.fullscreen ? SDL_WINDOW_BORDERLESS : 0));
-    if (!sdl_window) return 0;
+    if (!sdl_window) {
+        report_sdl_failure(FAIL_WINDOW, "creating the window");
+        return 0;
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(sdl_window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(sdl_window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
+        report_sdl_failure(FAIL_RENDERER, "creating the renderer");
         SDL_DestroyWindow(sdl_window);
         return 0;
     }
@@ -315,7 +330,10 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
                                             SDL_TEXTUREACCESS_STREAMING, width, height);
         native->texture_width = native->texture ? width : 0;
         native->texture_height = native->texture ? height : 0;
-        if (!native->texture) return;
+        if (!native->texture) {
+            report_sdl_failure(FAIL_TEXTURE, "creating the texture");
+            return;
+        }
     }
     if (sdl.image_width != width || sdl.image_height != height) {
         sdl.image_width = width;
@@ -333,7 +351,8 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
         }
         apply_pointer_state();
     }
-    SDL_UpdateTexture(native->texture, nullptr, pixels, stride * (int)sizeof(uint16_t));
+    if (SDL_UpdateTexture(native->texture, nullptr, pixels, stride * (int)sizeof(uint16_t)) != 0)
+        report_sdl_failure(FAIL_PRESENT, "presenting");
     int out_width = 0, out_height = 0;
     SDL_GetRendererOutputSize(native->renderer, &out_width, &out_height);
     const Fit fit = fit_image(out_width, out_height);
@@ -341,9 +360,9 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
                              (int)std::lround(width * fit.scale),
                              (int)std::lround(height * fit.scale)};
     SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(native->renderer);
-    SDL_RenderCopy(native->renderer, native->texture, nullptr, &target);
-    SDL_RenderPresent(native->renderer);
+    if (SDL_RenderClear(native->renderer) != 0 || SDL_RenderCopy(native->renderer, native->texture, nullptr, &target) != 0)
+        report_sdl_failure(FAIL_PRESENT, "presenting");
+    SDL_RenderPresent(native->renderer);  // returns nothing to check
 }
 
 int sdl_query_cursor(OsPoint* out) {

@@ -213,18 +213,18 @@ void init(int32_t generation) {
 }
 
 void shutdown() {
-    if (rec::active()) rec::Record record(rec::OP_SHUTDOWN);
+    rec::record(rec::OP_SHUTDOWN);
     release_everything();
     rec::flush();
 }
 
 void select_board(int32_t board) {
     // There is one board; selecting it changes nothing.
-    if (rec::active()) rec::Record(rec::OP_SELECT_BOARD).i32(board);
+    rec::record(rec::OP_SELECT_BOARD, board);
 }
 
 int32_t query_hardware(HardwareFacts* out) {
-    if (rec::active()) rec::Record record(rec::OP_QUERY_HARDWARE);
+    rec::record(rec::OP_QUERY_HARDWARE);
     const Device& d = device();
     if (d.generation == 0 || d.board.fail_query || !out) return 0;
     out->board_type = d.board.board_type;
@@ -235,7 +235,7 @@ int32_t query_hardware(HardwareFacts* out) {
 }
 
 int32_t get(int32_t query, int32_t size, void* out) {
-    if (rec::active()) rec::Record(rec::OP_GET).i32(query).i32(size);
+    rec::record(rec::OP_GET, query, size);
     const Device& d = device();
     if (d.generation == 0 || !out || size < 4) return 0;
     int32_t answer;
@@ -247,7 +247,7 @@ int32_t get(int32_t query, int32_t size, void* out) {
 }
 
 const char* get_string(int32_t code) {
-    if (rec::active()) rec::Record(rec::OP_GET_STRING).i32(code);
+    rec::record(rec::OP_GET_STRING, code);
     const Device& d = device();
     if (d.generation == 0 || code != STRING_HARDWARE) return "";
     return d.board.name.c_str();
@@ -257,9 +257,7 @@ const char* get_string(int32_t code) {
 
 uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format, int32_t origin,
                       int32_t color_buffers, int32_t aux_buffers) {
-    if (rec::active())
-        rec::Record(rec::OP_OPEN_DISPLAY)
-            .i32(resolution).i32(refresh).i32(color_format).i32(origin).i32(color_buffers).i32(aux_buffers);
+    rec::record(rec::OP_OPEN_DISPLAY, resolution, refresh, color_format, origin, color_buffers, aux_buffers);
     Device& d = device();
     int32_t width = 0, height = 0;
     if (d.generation == 0 || d.display.open) return 0;
@@ -282,7 +280,7 @@ uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format,
 void close_display(uint32_t id) {
     Device& d = device();
     bool matches = d.display.open && (id == ANY_DISPLAY || id == d.display.id);
-    if (rec::active()) rec::Record(rec::OP_CLOSE_DISPLAY).i32(matches ? 1 : 0);
+    rec::record(rec::OP_CLOSE_DISPLAY, matches ? 1 : 0);
     if (!matches) return;
     raster_flush();
     screen_release(&d.display);
@@ -291,7 +289,7 @@ void close_display(uint32_t id) {
 }
 
 void buffer_clear(uint32_t color, uint8_t alpha, uint32_t depth) {
-    if (rec::active()) rec::Record(rec::OP_BUFFER_CLEAR).u32(color).u32(alpha).u32(depth);
+    rec::record(rec::OP_BUFFER_CLEAR, color, alpha, depth);
     Device& d = device();
     if (!d.display.open) return;
     // The colour buffers have no alpha; the alpha value has nowhere to go.
@@ -315,8 +313,7 @@ void buffer_swap(int32_t interval) {
 
 int32_t read_region(int32_t buffer, int32_t x, int32_t y, int32_t width, int32_t height,
                     int32_t stride_bytes, void* dst) {
-    if (rec::active())
-        rec::Record(rec::OP_READ_REGION).i32(buffer).i32(x).i32(y).i32(width).i32(height).i32(stride_bytes);
+    rec::record(rec::OP_READ_REGION, buffer, x, y, width, height, stride_bytes);
     const Device& d = device();
     if (!d.display.open) return 0;
     raster_flush();
@@ -326,41 +323,41 @@ int32_t read_region(int32_t buffer, int32_t x, int32_t y, int32_t width, int32_t
 // --- Render state -------------------------------------------------------------
 
 void depth_buffer_mode(int32_t mode) {
-    if (rec::active()) rec::Record(rec::OP_DEPTH_BUFFER_MODE).i32(mode);
+    rec::record(rec::OP_DEPTH_BUFFER_MODE, mode);
     if (!valid_depth_mode(mode)) return;
     device().state.depth_mode = mode;
     sync();
 }
 
 void depth_buffer_function(int32_t function) {
-    if (rec::active()) rec::Record(rec::OP_DEPTH_BUFFER_FUNCTION).i32(function);
+    rec::record(rec::OP_DEPTH_BUFFER_FUNCTION, function);
     if (!valid_compare_function(function)) return;
     device().state.depth_function = function;
     sync();
 }
 
 void depth_mask(int32_t enable) {
-    if (rec::active()) rec::Record(rec::OP_DEPTH_MASK).i32(enable);
+    rec::record(rec::OP_DEPTH_MASK, enable);
     if (!valid_flag(enable)) return;
     device().state.depth_mask = enable;
     sync();
 }
 
 void alpha_test_function(int32_t function) {
-    if (rec::active()) rec::Record(rec::OP_ALPHA_TEST_FUNCTION).i32(function);
+    rec::record(rec::OP_ALPHA_TEST_FUNCTION, function);
     if (!valid_compare_function(function)) return;
     device().state.alpha_test_function = function;
     sync();
 }
 
 void alpha_test_reference(uint8_t value) {
-    if (rec::active()) rec::Record(rec::OP_ALPHA_TEST_REFERENCE).u32(value);
+    rec::record(rec::OP_ALPHA_TEST_REFERENCE, value);
     device().state.alpha_reference = value;
     sync();
 }
 
 void clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    if (rec::active()) rec::Record(rec::OP_CLIP_WINDOW).i32(x0).i32(y0).i32(x1).i32(y1);
+    rec::record(rec::OP_CLIP_WINDOW, x0, y0, x1, y1);
     StateBlock& s = device().state;
     s.clip_x0 = x0;
     s.clip_y0 = y0;
@@ -370,22 +367,21 @@ void clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void cull_mode(int32_t mode) {
-    if (rec::active()) rec::Record(rec::OP_CULL_MODE).i32(mode);
+    rec::record(rec::OP_CULL_MODE, mode);
     if (!valid_cull_mode(mode)) return;
     device().state.cull_mode = mode;
     sync();
 }
 
 void origin(int32_t origin) {
-    if (rec::active()) rec::Record(rec::OP_ORIGIN).i32(origin);
+    rec::record(rec::OP_ORIGIN, origin);
     if (!valid_origin(origin)) return;
     device().state.origin = origin;
     sync();
 }
 
 void color_combine(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert) {
-    if (rec::active())
-        rec::Record(rec::OP_COLOR_COMBINE).i32(function).i32(factor).i32(local).i32(other).i32(invert);
+    rec::record(rec::OP_COLOR_COMBINE, function, factor, local, other, invert);
     Combine c{function, factor, local, other, invert};
     if (!valid_combine(c)) return;
     device().state.color_combine = c;
@@ -393,8 +389,7 @@ void color_combine(int32_t function, int32_t factor, int32_t local, int32_t othe
 }
 
 void alpha_combine(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert) {
-    if (rec::active())
-        rec::Record(rec::OP_ALPHA_COMBINE).i32(function).i32(factor).i32(local).i32(other).i32(invert);
+    rec::record(rec::OP_ALPHA_COMBINE, function, factor, local, other, invert);
     Combine c{function, factor, local, other, invert};
     if (!valid_combine(c)) return;
     device().state.alpha_combine = c;
@@ -402,8 +397,7 @@ void alpha_combine(int32_t function, int32_t factor, int32_t local, int32_t othe
 }
 
 void alpha_blend_function(int32_t rgb_src, int32_t rgb_dst, int32_t alpha_src, int32_t alpha_dst) {
-    if (rec::active())
-        rec::Record(rec::OP_ALPHA_BLEND_FUNCTION).i32(rgb_src).i32(rgb_dst).i32(alpha_src).i32(alpha_dst);
+    rec::record(rec::OP_ALPHA_BLEND_FUNCTION, rgb_src, rgb_dst, alpha_src, alpha_dst);
     if (!valid_blend_factor(rgb_src) || !valid_blend_factor(rgb_dst) ||
         !valid_blend_factor(alpha_src) || !valid_blend_factor(alpha_dst))
         return;
@@ -416,17 +410,14 @@ void alpha_blend_function(int32_t rgb_src, int32_t rgb_dst, int32_t alpha_src, i
 }
 
 void constant_color(uint32_t color) {
-    if (rec::active()) rec::Record(rec::OP_CONSTANT_COLOR).u32(color);
+    rec::record(rec::OP_CONSTANT_COLOR, color);
     device().state.constant_color = color;
     sync();
 }
 
 void tex_combine(int32_t unit, int32_t rgb_function, int32_t rgb_factor, int32_t alpha_function,
                  int32_t alpha_factor, int32_t rgb_invert, int32_t alpha_invert) {
-    if (rec::active())
-        rec::Record(rec::OP_TEX_COMBINE)
-            .i32(unit).i32(rgb_function).i32(rgb_factor).i32(alpha_function).i32(alpha_factor)
-            .i32(rgb_invert).i32(alpha_invert);
+    rec::record(rec::OP_TEX_COMBINE, unit, rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert, alpha_invert);
     if (unit < 0 || unit > 1 ||
         !valid_tex_combine(rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert,
                            alpha_invert))
@@ -442,14 +433,14 @@ void tex_combine(int32_t unit, int32_t rgb_function, int32_t rgb_factor, int32_t
 }
 
 void fog_mode(int32_t mode) {
-    if (rec::active()) rec::Record(rec::OP_FOG_MODE).i32(mode);
+    rec::record(rec::OP_FOG_MODE, mode);
     if (!valid_fog_mode(mode)) return;
     device().state.fog_mode = mode;
     sync();
 }
 
 void fog_color(uint32_t color) {
-    if (rec::active()) rec::Record(rec::OP_FOG_COLOR).u32(color);
+    rec::record(rec::OP_FOG_COLOR, color);
     device().state.fog_color = color;
     sync();
 }
@@ -465,7 +456,7 @@ void fog_table(const uint8_t* table64) {
 }
 
 void tex_filter_mode(int32_t unit, int32_t min_filter, int32_t mag_filter) {
-    if (rec::active()) rec::Record(rec::OP_TEX_FILTER_MODE).i32(unit).i32(min_filter).i32(mag_filter);
+    rec::record(rec::OP_TEX_FILTER_MODE, unit, min_filter, mag_filter);
     if (unit < 0 || unit > 1 || !valid_filter(min_filter) || !valid_filter(mag_filter)) return;
     UnitSettings& u = device().state.units[unit];
     u.min_filter = min_filter;
@@ -474,7 +465,7 @@ void tex_filter_mode(int32_t unit, int32_t min_filter, int32_t mag_filter) {
 }
 
 void tex_mipmap_mode(int32_t unit, int32_t mode, int32_t lod_blend) {
-    if (rec::active()) rec::Record(rec::OP_TEX_MIPMAP_MODE).i32(unit).i32(mode).i32(lod_blend);
+    rec::record(rec::OP_TEX_MIPMAP_MODE, unit, mode, lod_blend);
     if (unit < 0 || unit > 1 || !valid_mipmap_mode(mode) || !valid_flag(lod_blend)) return;
     UnitSettings& u = device().state.units[unit];
     u.mipmap_mode = mode;
@@ -483,14 +474,14 @@ void tex_mipmap_mode(int32_t unit, int32_t mode, int32_t lod_blend) {
 }
 
 void tex_lod_bias(int32_t unit, float bias) {
-    if (rec::active()) rec::Record(rec::OP_TEX_LOD_BIAS).i32(unit).f32(bias);
+    rec::record(rec::OP_TEX_LOD_BIAS, unit, bias);
     if (unit < 0 || unit > 1 || !valid_lod_bias(bias)) return;
     device().state.units[unit].lod_bias = bias;
     sync();
 }
 
 void tex_clamp_mode(int32_t unit, int32_t s_mode, int32_t t_mode) {
-    if (rec::active()) rec::Record(rec::OP_TEX_CLAMP_MODE).i32(unit).i32(s_mode).i32(t_mode);
+    rec::record(rec::OP_TEX_CLAMP_MODE, unit, s_mode, t_mode);
     if (unit < 0 || unit > 1 || !valid_clamp(s_mode) || !valid_clamp(t_mode)) return;
     UnitSettings& u = device().state.units[unit];
     u.clamp_s = s_mode;
@@ -499,21 +490,21 @@ void tex_clamp_mode(int32_t unit, int32_t s_mode, int32_t t_mode) {
 }
 
 void hints(uint32_t type, uint32_t mask) {
-    if (rec::active()) rec::Record(rec::OP_HINTS).u32(type).u32(mask);
+    rec::record(rec::OP_HINTS, type, mask);
     if (type != 0) return;
     device().state.hints = mask;
     sync();
 }
 
 void coordinate_space(int32_t space) {
-    if (rec::active()) rec::Record(rec::OP_COORDINATE_SPACE).i32(space);
+    rec::record(rec::OP_COORDINATE_SPACE, space);
     if (!valid_coordinate_space(space)) return;
     device().state.coordinate_space = space;
     sync();
 }
 
 void vertex_layout(int32_t parameter, int32_t offset, int32_t mode) {
-    if (rec::active()) rec::Record(rec::OP_VERTEX_LAYOUT).i32(parameter).i32(offset).i32(mode);
+    rec::record(rec::OP_VERTEX_LAYOUT, parameter, offset, mode);
     int32_t slot = param_slot(parameter);
     if (slot < 0) return;
     LayoutEntry& e = device().state.layout[slot];
@@ -526,7 +517,7 @@ void vertex_layout(int32_t parameter, int32_t offset, int32_t mode) {
 uint32_t state_size() { return uint32_t(sizeof(StateBlock)); }
 
 void get_state(void* out) {
-    if (rec::active()) rec::Record record(rec::OP_GET_STATE);
+    rec::record(rec::OP_GET_STATE);
     if (out) std::memcpy(out, &device().state, sizeof(StateBlock));
 }
 
@@ -546,12 +537,12 @@ void set_state(const void* state) {
 // --- Texture memory -----------------------------------------------------------
 
 uint32_t tex_min_address(int32_t unit) {
-    if (rec::active()) rec::Record(rec::OP_TEX_MIN_ADDRESS).i32(unit);
+    rec::record(rec::OP_TEX_MIN_ADDRESS, unit);
     return 0;
 }
 
 uint32_t tex_max_address(int32_t unit) {
-    if (rec::active()) rec::Record(rec::OP_TEX_MAX_ADDRESS).i32(unit);
+    rec::record(rec::OP_TEX_MAX_ADDRESS, unit);
     const Device& d = device();
     return unit_has_memory(d, unit) ? d.memory[unit].size : 0;
 }

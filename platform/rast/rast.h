@@ -46,6 +46,10 @@
 // buffer and makes the next buffer of the ring the back buffer, so with 2
 // buffers it holds the frame before the one shown, with 3 the one before that.
 //
+// Limits of a primitive: a triangle or line with any vertex coordinate beyond
+// +-32768 pixels (or not finite) is dropped whole, even when it would cover
+// the screen; callers clip in front of that guard band first.
+//
 // Depth: mode 2 stores a 16-bit code of w = 1 / oow, monotonic, 4-bit
 // exponent and 12-bit mantissa (platform/rast/core/depth_encoding.h); 0xffff
 // is the farthest. Fog table entry i stands for w = 2^(i / 4).

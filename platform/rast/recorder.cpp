@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/rast/recording.h"
@@ -15,7 +17,26 @@ namespace {
 constexpr size_t FLUSH_THRESHOLD = 8u << 20;
 
 std::FILE* g_file = nullptr;
+std::string g_path;
 std::vector<uint8_t> g_buffer;
+
+// The first failed write, flush or close ends the recording with one line
+// naming the file and the reason; the program goes on without it.
+void fail(const char* what, int error) {
+    std::fprintf(stderr, "rast: recording '%s' stopped: %s failed: %s\n", g_path.c_str(), what,
+                 error ? std::strerror(error) : "unknown error");
+    if (g_file) std::fclose(g_file);
+    g_file = nullptr;
+    g_active = false;
+    g_buffer.clear();
+}
+
+bool write_all(const void* data, size_t size) {
+    errno = 0;
+    if (std::fwrite(data, 1, size, g_file) == size) return true;
+    fail("write", errno);
+    return false;
+}
 
 void put_u32(uint32_t v) {
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -39,7 +60,8 @@ void start(const char* path, int32_t generation) {
         header[8 + i] = uint8_t(FORMAT_VERSION >> (8 * i));
         header[12 + i] = uint8_t(uint32_t(generation) >> (8 * i));
     }
-    std::fwrite(header, 1, sizeof header, g_file);
+    g_path = path;
+    if (!write_all(header, sizeof header)) return;
     g_buffer.clear();
     g_buffer.reserve(FLUSH_THRESHOLD + (1u << 20));
     g_active = true;
@@ -52,17 +74,21 @@ void start(const char* path, int32_t generation) {
 
 void flush() {
     if (!g_file) return;
-    if (!g_buffer.empty()) std::fwrite(g_buffer.data(), 1, g_buffer.size(), g_file);
+    if (!g_buffer.empty() && !write_all(g_buffer.data(), g_buffer.size())) return;
     g_buffer.clear();
-    std::fflush(g_file);
+    errno = 0;
+    if (std::fflush(g_file) != 0) fail("flush", errno);
 }
 
 void stop() {
     if (!g_file) return;
     flush();
-    std::fclose(g_file);
+    if (!g_file) return;
+    errno = 0;
+    const int closed = std::fclose(g_file);
     g_file = nullptr;
     g_active = false;
+    if (closed != 0) fail("close", errno);
 }
 
 Record::Record(Op op) : start_(g_buffer.size()) {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,20 @@ public:
 private:
     size_t start_;
 };
+
+// Records a call whose arguments are 32-bit numbers, when recording: floats
+// as their bits, integers as 32-bit words. One line per entry point.
+template <typename T>
+inline void put(Record& r, T v) {
+    if constexpr (std::is_floating_point_v<T>) r.f32(float(v));
+    else r.u32(uint32_t(v));
+}
+template <typename... Args>
+inline void record(Op op, Args... args) {
+    if (!active()) return;
+    Record r(op);
+    (put(r, args), ...);
+}
 
 // --- Playback -------------------------------------------------------------------
 

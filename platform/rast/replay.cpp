@@ -319,7 +319,7 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
                 for (int32_t& v : a) v = p.i32();
                 // The pixels land in scratch memory; only the call's effects matter.
                 int64_t need = int64_t(a[5]) * int64_t(a[4] > 0 ? a[4] : 0);
-                if (a[3] > 0 && a[4] > 0 && a[5] >= a[3] * 2 && need <= int64_t(64) << 20) {
+                if (a[3] > 0 && a[4] > 0 && int64_t(a[5]) >= int64_t(a[3]) * 2 && need <= int64_t(64) << 20) {
                     scratch.resize(std::max<size_t>(scratch.size(), size_t(need)));
                     lib::read_region(a[0], a[1], a[2], a[3], a[4], a[5], scratch.data());
                 }

@@ -7,7 +7,8 @@
 namespace rast {
 namespace {
 
-// Cache-line alignment lets the pipeline use aligned vector stores on rows.
+// Buffers start on a cache line. The span shaders load and store rows
+// unaligned and do not depend on it.
 constexpr std::align_val_t BUFFER_ALIGNMENT{64};
 
 PixelBuffer allocate_pixels(size_t count) {

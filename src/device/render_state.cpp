@@ -8,7 +8,8 @@
 #include "geom/screen_vertex.h"
 #include "platform/rast/rast.h"
 
-// First and last index of the rising part of the fog table.
+// Entries up to this one are clear; the fog then rises over seven entries
+// (a step of 1/7 each) to full at entry 47.
 constexpr int32_t FOG_START_INDEX = 40;
 constexpr float FOG_RAMP_STEP = 1.0f / 7.0f;  // 0.14285715 as stored
 constexpr float FOG_EXPONENT = 1.6f;

@@ -151,6 +151,20 @@ int32_t clip_edge(int32_t p, ScreenVertex& o0, ScreenVertex& o1, const ScreenVer
     return 0;
 }
 
+// Not-a-number passes the planes' sign tests and infinities turn into it
+// when cut, so what reaches the library is checked last: a piece with a
+// field that is not finite is dropped whole.
+static bool library_fields_finite(const ScreenVertex* v, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float fields[] = {v[i].x,  v[i].y,  v[i].z,  v[i].oow, v[i].r,  v[i].g,
+                                v[i].b,  v[i].a,  v[i].s0, v[i].t0,  v[i].s1, v[i].t1};
+        for (float f : fields)
+            if (!std::isfinite(f))
+                return false;
+    }
+    return true;
+}
+
 int32_t draw_clipped_triangle(const ScreenVertex& p1, const ScreenVertex& p2,
                               const ScreenVertex& p3) {
     // A convex polygon gains at most one vertex per plane and each pass needs
@@ -181,6 +195,8 @@ int32_t draw_clipped_triangle(const ScreenVertex& p1, const ScreenVertex& p2,
         dest = t;
     }
 
+    if (!library_fields_finite(source, n))
+        return 0;
     // Six passes end in the first array, with the winding of the input, so
     // the library's culling treats the pieces like the whole.
 #if RIPLA_GEN == 2
@@ -201,6 +217,8 @@ int32_t draw_clipped_line(const ScreenVertex& a, const ScreenVertex& b) {
         if (clip_edge(p, ends[0], ends[1], ends[0], ends[1]) == 0)
             return 0;
     }
+    if (!library_fields_finite(ends, 2))
+        return 0;
     rastDrawLine(&ends[0], &ends[1]);
     return 1;
 }

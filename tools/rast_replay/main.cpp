@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "platform/rast/core/pipeline.h"
+#include "platform/rast/core/raster_control.h"
 #include "platform/rast/recording.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING\n");
+    std::fprintf(stderr,
+                 "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING"
+                 " (N from 1 to %d)
+",
+                 int(rast::RASTER_MAX_THREADS));
     return 2;
 }
 
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 1 || n > 64) return usage();
+            if (*end != '\0' || n < 1 || n > rast::RASTER_MAX_THREADS) return usage();
             threads = int32_t(n);
         } else if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
             image = argv[++i];

@@ -12,4 +12,7 @@ int32_t raster_set_simd(int32_t enable);
 // Worker threads in use (1 = drawing on the calling thread).
 int32_t raster_threads();
 
+// raster_set_threads clamps its count to 1 .. this.
+enum : int32_t { RASTER_MAX_THREADS = 16 };
+
 }  // namespace rast

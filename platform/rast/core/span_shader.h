@@ -13,8 +13,8 @@
 #define RAST_INLINE inline __attribute__((always_inline))
 // RAST_STAGE (the sampler, the texture combine, the chunk) is set by the
 // lanes header: inlined on AVX2, where calls would spill every register,
-// called in the portable build, which the compiler cannot afford to inline
-// into each of the 24 span routines.
+// called on the portable path, where one copy of each serves every span
+// routine and keeps the file quick to compile.
 
 struct Rgba {
     VI r, g, b, a;

@@ -1,6 +1,9 @@
 // A recorded session replays to the same frames; damaged recordings are
 // reported, never crash.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -188,6 +191,19 @@ TEST_F(RastRecording, DamagedRecordingsAreReportedNotCrashed) {
         rast::rec::replay(&result, bad.data(), bad.size(), &error);
     }
     rastShutdown();
+}
+
+// A recording that cannot be written (a full disk) stops at the first
+// failure with one line naming the file and the reason; drawing goes on.
+TEST_F(RastRecording, AFailedWriteStopsTheRecordingWithOneLine) {
+    testing::internal::CaptureStderr();
+    const std::vector<uint64_t> sums = record_session("/dev/full");
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sums, sums_);
+    EXPECT_FALSE(rast::rec::active());
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("'/dev/full'"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
 }
 
 }  // namespace
