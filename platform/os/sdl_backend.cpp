@@ -33,7 +33,8 @@ struct SdlWindow {
     SDL_Texture* texture;     // the frame, RGB565; remade when the frame size changes
     int32_t texture_width;
     int32_t texture_height;
-    int32_t vsync;            // as last set on the renderer; -1 before the first frame
+    int32_t vsync;            // the last frame's; -1 before the first frame
+    Uint64 next_present;      // performance-counter time of the next paced frame; 0: none yet
 };
 
 // Set by sdl_backend_start; the image size by every present, the warp by every warp.
@@ -148,15 +149,17 @@ int sdl_create_window(WindowRecord* window) {
         report_sdl_failure(FAIL_WINDOW, "creating the window");
         return 0;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(sdl_window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(sdl_window, -1, SDL_RENDERER_SOFTWARE);
+    // The frame is drawn on the CPU already; showing it is one scaled copy, which
+    // SDL's software renderer does without OpenGL (whose software driver hung now
+    // and then at the first present under a virtual X server).
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdl_window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         report_sdl_failure(FAIL_RENDERER, "creating the renderer");
         SDL_DestroyWindow(sdl_window);
         return 0;
     }
     SDL_SetWindowData(sdl_window, "os", window->handle);
-    window->native = new SdlWindow{sdl_window, renderer, nullptr, 0, 0, -1};
+    window->native = new SdlWindow{sdl_window, renderer, nullptr, 0, 0, -1, 0};
     return 1;
 }
 
@@ -316,14 +319,33 @@ int sdl_show_message_box(OsWindow* owner, const char* text, const char* caption,
     return has_cancel ? IDCANCEL : IDOK;  // closed without a button
 }
 
+// Software presenting has no vertical sync: with vsync on, frames are shown on
+// a beat of the display's refresh rate instead. A late frame restarts the beat.
+void pace_to_refresh(SdlWindow* native) {
+    SDL_DisplayMode mode;
+    const int hz = SDL_GetWindowDisplayMode(native->window, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / (Uint64)hz;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (native->next_present == 0 || now > native->next_present + period) {
+        native->next_present = now;
+    }
+    while (now < native->next_present) {
+        const Uint64 wait_ms = (native->next_present - now) * 1000 / frequency;
+        if (wait_ms > 0) SDL_Delay((Uint32)wait_ms);
+        else break;
+        now = SDL_GetPerformanceCounter();
+    }
+    native->next_present += period;
+}
+
 void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, int32_t height,
                  int32_t stride, int32_t vsync) {
     SdlWindow* native = native_of(window);
     if (!native) return;
-    if (native->vsync != (vsync ? 1 : 0)) {
-        native->vsync = vsync ? 1 : 0;
-        SDL_RenderSetVSync(native->renderer, native->vsync);  // unsupported: frames go unpaced
-    }
+    native->vsync = vsync ? 1 : 0;
     if (!native->texture || native->texture_width != width || native->texture_height != height) {
         if (native->texture) SDL_DestroyTexture(native->texture);
         native->texture = SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_RGB565,
@@ -362,6 +384,7 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
     SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
     if (SDL_RenderClear(native->renderer) != 0 || SDL_RenderCopy(native->renderer, native->texture, nullptr, &target) != 0)
         report_sdl_failure(FAIL_PRESENT, "presenting");
+    if (native->vsync) pace_to_refresh(native);
     SDL_RenderPresent(native->renderer);  // returns nothing to check
 }
 
@@ -425,6 +448,8 @@ const OsBackend SDL_BACKEND = {
 const OsBackend* sdl_backend_start(bool fullscreen, const char** error) {
     // A full-screen window that loses focus to a message box must stay up.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // No OpenGL behind the software renderer's window surface either.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         start_error = std::string("couldn't start SDL video: ") + SDL_GetError();
         *error = start_error.c_str();

@@ -61,9 +61,10 @@ expect_clean_end() {
     [ "$status" -eq 0 ] || fail "exit status $status after $1"
 }
 
-# The display number comes back on a pipe once the server is ready.
+# The display number comes back on a pipe once the server is ready. No reset
+# when the last client leaves: a program started just then would lose its window.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 wait_for "the X server" test -s "$work/display"

@@ -23,8 +23,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: rast-replay [--threads N] [--quiet] [--image OUT.ppm] [--cpu] RECORDING"
-                 " (N from 1 to %d)
-",
+                 " (N from 1 to %d)\n",
                  int(rast::RASTER_MAX_THREADS));
     return 2;
 }
