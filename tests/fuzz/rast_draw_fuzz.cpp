@@ -23,7 +23,9 @@ constexpr int32_t VERTICES = 12;
 
 std::vector<uint8_t> default_state;
 std::vector<uint8_t> vertex_pool(VERTICES * VERTEX_BYTES);
-uint16_t texels[64 * 64 * 2];
+// Room for the largest chain a description can name (256 x 256 at 16 bits
+// with every level below it): the library reads as much as the description says.
+uint16_t texels[256 * 256 * 2];
 
 // Reads the input front to back; past its end every value is 0.
 struct Input {
@@ -168,7 +170,8 @@ const void* vertex_from(Input& in, int32_t slot) {
     uint8_t* v = vertex_pool.data() + size_t(slot) * VERTEX_BYTES;
     uint8_t head[64];
     for (uint8_t& b : head) b = in.byte();
-    for (size_t k = 0; k < VERTEX_BYTES; k += sizeof head) std::memcpy(v + k, head, sizeof head);
+    for (size_t k = 0; k < VERTEX_BYTES; k += sizeof head)
+        std::memcpy(v + k, head, std::min(sizeof head, VERTEX_BYTES - k));
     return v;
 }
 
