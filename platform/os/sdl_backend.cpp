@@ -173,6 +173,14 @@ void sdl_destroy_window(WindowRecord* window) {
     window->native = nullptr;
 }
 
+// The window's rectangle as the window system placed and sized it.
+void read_window_rect(WindowRecord* window, const SdlWindow* native) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(native->window, &x, &y);
+    SDL_GetWindowSize(native->window, &width, &height);
+    window->rect = {x, y, x + width, y + height};
+}
+
 void sdl_show_window(WindowRecord* window, bool) {
     SdlWindow* native = native_of(window);
     if (!native) return;
@@ -184,10 +192,7 @@ void sdl_show_window(WindowRecord* window, bool) {
         SDL_SetWindowFullscreen(native->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_RaiseWindow(native->window);
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(native->window, &x, &y);
-    SDL_GetWindowSize(native->window, &width, &height);
-    window->rect = {x, y, x + width, y + height};
+    read_window_rect(window, native);
     apply_pointer_state();
     if (sdl.quit_before_window) {
         sdl.quit_before_window = false;
@@ -364,12 +369,7 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
         // Windowed, the window follows the display mode the program chose.
         if (!sdl.fullscreen) {
             SDL_SetWindowSize(native->window, width, height);
-            int x = 0, y = 0;
-            SDL_GetWindowPosition(native->window, &x, &y);
-            SDL_GetWindowSize(native->window, &width, &height);
-            window->rect = {x, y, x + width, y + height};
-            width = sdl.image_width;
-            height = sdl.image_height;
+            read_window_rect(window, native);
         }
         apply_pointer_state();
     }
@@ -388,14 +388,20 @@ void sdl_present(WindowRecord* window, const uint16_t* pixels, int32_t width, in
     SDL_RenderPresent(native->renderer);  // returns nothing to check
 }
 
-int sdl_query_cursor(OsPoint* out) {
-    SdlWindow* native = native_of(app_window());
-    if (!native) return 0;
+// The real pointer in the window's pixels.
+void pointer_in_window(const SdlWindow* native, int* x, int* y) {
     int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
     SDL_GetGlobalMouseState(&global_x, &global_y);
     SDL_GetWindowPosition(native->window, &window_x, &window_y);
-    const int x = global_x - window_x;
-    const int y = global_y - window_y;
+    *x = global_x - window_x;
+    *y = global_y - window_y;
+}
+
+int sdl_query_cursor(OsPoint* out) {
+    SdlWindow* native = native_of(app_window());
+    if (!native) return 0;
+    int x = 0, y = 0;
+    pointer_in_window(native, &x, &y);
     // Without the focus the pointer belongs to the user: report it where the
     // program last put it, so the mouse look stands still.
     if (sdl.warped && (!has_focus(native) || (x == sdl.window_x && y == sdl.window_y))) {
