@@ -6,28 +6,32 @@
 namespace rast {
 
 int decode_texture(TexShape* out, int32_t generation, const TexCodes& codes) {
-    int32_t larger, extra, wider;  // log2 of the larger side, extra levels, log2 w - log2 h
+    // The codes are checked before any arithmetic on them: the caller may pass
+    // any 32-bit values, and a difference of two of them can overflow.
+    int32_t larger, wider;  // log2 of the larger side, log2 w - log2 h
+    int64_t extra;          // extra levels
     if (generation == 2) {
-        larger = 8 - codes.large_lod;
-        extra = codes.small_lod - codes.large_lod;
-        wider = 3 - codes.aspect;
         if (codes.large_lod < 0 || codes.large_lod > 8 || codes.aspect < 0 || codes.aspect > 6)
             return 0;
+        larger = 8 - codes.large_lod;
+        extra = int64_t(codes.small_lod) - codes.large_lod;
+        wider = 3 - codes.aspect;
     } else if (generation == 3) {
-        larger = codes.large_lod;
-        extra = codes.large_lod - codes.small_lod;
-        wider = codes.aspect;
         if (codes.large_lod < 0 || codes.large_lod > 8 || codes.aspect < -3 || codes.aspect > 3)
             return 0;
+        larger = codes.large_lod;
+        extra = int64_t(codes.large_lod) - codes.small_lod;
+        wider = codes.aspect;
     } else {
         return 0;
     }
+    if (extra < 0 || extra > larger) return 0;
     TexShape shape;
     shape.log2_width = wider >= 0 ? larger : larger + wider;
     shape.log2_height = wider >= 0 ? larger - wider : larger;
-    shape.level_count = extra + 1;
+    shape.level_count = int32_t(extra) + 1;
     shape.format = codes.format;
-    if (extra < 0 || extra > larger || !texture_shape_valid(shape)) return 0;
+    if (!texture_shape_valid(shape)) return 0;
     *out = shape;
     return 1;
 }

@@ -10,6 +10,14 @@
 #include "console/console.h"
 #include "tests/fuzz/fuzz_check.h"
 
+// No small letters and no line breaks anywhere on the grid.
+FUZZ_NO_COVERAGE static void check_grid(int32_t cells) {
+    for (int32_t i = 0; i < cells; ++i) {
+        const char c = console.grid[i];
+        FUZZ_CHECK(!(c >= 'a' && c <= 'z') && c != '\n' && c != '\r');
+    }
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     unsetenv("RIPLA_NO_FONT");
     return 0;
@@ -36,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(printed == (int32_t)expected);
         FUZZ_CHECK(console.cursor_row >= 0 && console.cursor_row < rows);
         FUZZ_CHECK(console.cursor_column >= 0 && console.cursor_column <= columns);
-        for (int32_t i = 0; i < rows * columns; ++i) {
-            const char c = console.grid[i];
-            FUZZ_CHECK(!(c >= 'a' && c <= 'z') && c != '\n' && c != '\r');
-        }
+        check_grid(rows * columns);
         if (expected > 0) {
             char last = message[expected - 1];
             if (last >= 'a' && last <= 'z') last = char(last - 'a' + 'A');

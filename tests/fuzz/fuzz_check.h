@@ -18,6 +18,15 @@
         }                                                                            \
     } while (0)
 
+// For the targets' own checking loops: they are not the code under test, and
+// tracing every comparison in a loop over a frame or a grid costs more than
+// the calls being fuzzed.
+#if defined(__clang__)
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_NO_COVERAGE
+#endif
+
 // Writes the input to a file of this process (in /dev/shm when there is one,
 // so an execution does not wait for a disk) and returns its path, for the
 // readers that take a path.

@@ -175,6 +175,24 @@ const void* vertex_from(Input& in, int32_t slot) {
     return v;
 }
 
+// Every pixel outside the box still holds the clear colour.
+FUZZ_NO_COVERAGE void check_outside_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    static std::vector<uint16_t> frame(size_t(WIDTH) * HEIGHT);
+    static const std::vector<uint16_t> cleared(WIDTH, CLEAR_PIXEL);
+    FUZZ_CHECK(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, frame.data()));
+    x0 = std::clamp(x0, 0, WIDTH);
+    x1 = std::clamp(x1, x0, WIDTH);
+    for (int32_t y = 0; y < HEIGHT; ++y) {
+        const uint16_t* row = frame.data() + size_t(y) * WIDTH;
+        if (y < y0 || y >= y1) {
+            FUZZ_CHECK(std::memcmp(row, cleared.data(), WIDTH * 2) == 0);
+        } else {
+            FUZZ_CHECK(std::memcmp(row, cleared.data(), size_t(x0) * 2) == 0);
+            FUZZ_CHECK(std::memcmp(row + x1, cleared.data(), size_t(WIDTH - x1) * 2) == 0);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -260,14 +278,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    static std::vector<uint16_t> frame(size_t(WIDTH) * HEIGHT);
-    FUZZ_CHECK(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, frame.data()));
-    for (int32_t y = 0; y < HEIGHT; ++y) {
-        const bool row_inside = y >= box_y0 && y < box_y1;
-        for (int32_t x = 0; x < WIDTH; ++x) {
-            if (row_inside && x >= box_x0 && x < box_x1) continue;
-            FUZZ_CHECK(frame[size_t(y) * WIDTH + size_t(x)] == CLEAR_PIXEL);
-        }
-    }
+    check_outside_box(box_x0, box_y0, box_x1, box_y1);
     return 0;
 }

@@ -41,7 +41,7 @@ corpus_of() {
 
 # Coverage instrumentation and the sanitizers everywhere; libFuzzer's main
 # only in the targets (tests/fuzz/CMakeLists.txt, RIPLA_FUZZ).
-FLAGS="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+FLAGS="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fsanitize-coverage-ignorelist=$ROOT/tests/fuzz/coverage_ignore.txt"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$CC_CLANG" \
     -DCMAKE_CXX_FLAGS="$FLAGS" \
@@ -50,9 +50,10 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j"$JOBS" --target $TARGETS
 
-# A block above 256 MiB fails its allocation (the readers' failure path for
-# huge sizes) instead of spending the run on mapping it; leaks are reported.
-export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1"
+# A block above the target's limit fails its allocation (the readers' failure
+# path for huge sizes) instead of spending the run on mapping it; leaks are
+# reported.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$ROOT"  # the programs' data/ is relative
@@ -61,7 +62,15 @@ for target in $TARGETS; do
     corpus=$(corpus_of "$target")
     mkdir -p "$WORK/$target/new"
     echo "== $target: $SECONDS_EACH s"
-    if "$BUILD/tests/fuzz/$target" "$WORK/$target/new" "$ROOT/tests/fuzz/corpus/$corpus" \
+    # An input of at most 4096 bytes holds a few hundred points: a surface
+    # file's larger blocks can only fail, so they fail at once instead of
+    # every execution mapping and poisoning hundreds of megabytes (libFuzzer
+    # itself takes one block of 20 MiB).
+    case "$target" in
+        fuzz_surface_file) limit=24 ;;
+        *) limit=256 ;;
+    esac
+    if ASAN_OPTIONS="$ASAN_OPTIONS:max_allocation_size_mb=$limit" "$BUILD/tests/fuzz/$target" "$WORK/$target/new" "$ROOT/tests/fuzz/corpus/$corpus" \
         -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
         -rss_limit_mb=2048 -malloc_limit_mb=65536 -print_final_stats=1 \
         -artifact_prefix="$WORK/$target/" >"$WORK/$target/log" 2>&1; then

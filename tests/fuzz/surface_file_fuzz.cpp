@@ -37,7 +37,7 @@ bool is_previous_set(const Surface* array, const ControlPoint* points) {
     return true;
 }
 
-void check_loaded_set(size_t file_size) {
+FUZZ_NO_COVERAGE void check_loaded_set(size_t file_size) {
     FUZZ_CHECK(surface_count >= 0);
     FUZZ_CHECK((surface_count == 0) == (surfaces == nullptr));
     // Each surface takes a size line and a line per point.

@@ -56,9 +56,14 @@ struct Command {
 void clear_rows(const Clear& c, RowRange rows) {
     const int32_t y0 = std::max(rows.y0, 0), y1 = std::min(rows.y1, c.target.height);
     if (y0 >= y1) return;
-    const size_t first = size_t(y0) * size_t(c.target.width), count = size_t(y1 - y0) * size_t(c.target.width);
-    std::fill_n(c.target.color + first, count, c.color);
-    std::fill_n(c.target.depth + first, count, c.depth);
+    // One row filled, the others copied from it: as fast as a fill in an
+    // optimised build, and one bounds check per row in a sanitized one.
+    const size_t width = size_t(c.target.width);
+    for (uint16_t* plane : {c.target.color, c.target.depth}) {
+        uint16_t* first = plane + size_t(y0) * width;
+        std::fill_n(first, width, plane == c.target.color ? c.color : c.depth);
+        for (int32_t y = y0 + 1; y < y1; ++y) std::memcpy(first + size_t(y - y0) * width, first, width * 2);
+    }
 }
 
 enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
