@@ -34,6 +34,7 @@ struct Device {
     PipelineState pipeline{};
     VertexFormat format{};
     Target target{};
+    bool stop_on_non_finite = false;  // RIPLA_RAST_CHECK_FINITE
 };
 
 Device& device() {
@@ -130,10 +131,30 @@ bool finite_vertex(const RVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow);
 }
 
+// With RIPLA_RAST_CHECK_FINITE=1 a NaN or infinity in any value a vertex
+// gives stops the process with the values: long runs of a program use it to
+// show that none ever reaches the library.
+void check_finite(const RVertex& v) {
+    const float values[] = {v.x, v.y, v.oow, v.r, v.g, v.b, v.a, v.s0, v.t0, v.s1, v.t1};
+    for (float f : values) {
+        if (std::isfinite(f)) continue;
+        std::fprintf(stderr,
+                     "rast: a non-finite vertex value reached the library: x %g y %g oow %g "
+                     "r %g g %g b %g a %g s0 %g t0 %g s1 %g t1 %g\n",
+                     v.x, v.y, v.oow, v.r, v.g, v.b, v.a, v.s0, v.t0, v.s1, v.t1);
+        std::abort();
+    }
+}
+
 // Vertices with an infinite or NaN position or 1/w draw nothing.
 inline void submit_triangle(const RVertex& a, const RVertex& b, const RVertex& c) {
-    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return;
     const Device& d = device();
+    if (d.stop_on_non_finite) {
+        check_finite(a);
+        check_finite(b);
+        check_finite(c);
+    }
+    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return;
     raster_triangle(d.pipeline, d.target, a, b, c);
 }
 
@@ -210,6 +231,8 @@ void init(int32_t generation) {
     if (path && *path && !rec::active()) rec::start(path, generation);
     const char* board = std::getenv("RIPLA_BOARD");
     init_with_board(generation, board ? board : "");
+    const char* check = std::getenv("RIPLA_RAST_CHECK_FINITE");
+    device().stop_on_non_finite = check && *check && std::strcmp(check, "0") != 0;
 }
 
 void shutdown() {
@@ -631,6 +654,10 @@ void draw_line(const void* a, const void* b) {
     RVertex va, vb;
     read_vertex(&va, d.format, a);
     read_vertex(&vb, d.format, b);
+    if (d.stop_on_non_finite) {
+        check_finite(va);
+        check_finite(vb);
+    }
     if (!finite_vertex(va) || !finite_vertex(vb)) return;
     raster_line(d.pipeline, d.target, va, vb);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,12 +58,13 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    ProgramRun run{-1, ""};
+    ProgramRun run{-1, "", 0};
     bool killed = false;
     if (posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
+        struct rusage usage {};
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 kill(-pid, SIGKILL);
                 waitpid(pid, &status, 0);
@@ -72,6 +74,7 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         run.exit_status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.peak_rss_kb = usage.ru_maxrss;
     } else {
         ADD_FAILURE() << "could not start " << path;
     }

@@ -9,6 +9,7 @@
 struct ProgramRun {
     int exit_status;    // 0..255, or -1 when it did not exit normally
     std::string error;  // everything written to standard error
+    long peak_rss_kb = 0;  // the most memory it held at once
 };
 
 // A run that has not ended by then is killed (with everything it started)

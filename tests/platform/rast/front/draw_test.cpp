@@ -179,6 +179,34 @@ TEST_F(RastDraw, NonFiniteAndHugeVerticesNeverCrash) {
     rastDrawLine(nullptr, nullptr);
 }
 
+// The check long runs rely on: any NaN or infinity a vertex gives stops the
+// process, naming the values; finite vertices draw as always.
+TEST(RastCheckFinite, ANonFiniteVertexValueStopsTheProcess) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto draw_with = [](float Vert::*field, float value, bool line) {
+        setenv("RIPLA_RAST_CHECK_FINITE", "1", 1);
+        start_library();
+        open_display();
+        declare_app_layout();
+        Vert a{100, 100}, b{300, 120}, c{120, 300};
+        b.*field = value;
+        if (line) {
+            Record ra = to_record(a), rb = to_record(b);
+            rastDrawLine(&ra, &rb);
+        } else {
+            draw(a, b, c);
+        }
+        rastShutdown();
+        unsetenv("RIPLA_RAST_CHECK_FINITE");
+    };
+    for (float Vert::*field : {&Vert::x, &Vert::oow, &Vert::g, &Vert::a, &Vert::t0}) {
+        EXPECT_DEATH(draw_with(field, nan, false), "non-finite vertex value");
+        EXPECT_DEATH(draw_with(field, std::numeric_limits<float>::infinity(), true),
+                     "non-finite vertex value");
+    }
+    draw_with(&Vert::g, 1e30f, false);
+}
+
 TEST_F(RastDraw, LinesAreDrawn) {
     Vert a{10, 10}, b{200, 10};
     a.g = b.g = 255;
