@@ -9,6 +9,8 @@
 # FUZZ_BUILD     build directory (default build-fuzz)
 # FUZZ_JOBS      parallel compile jobs (default 2)
 # FUZZ_WORK      where new corpus entries and crash files go (default $FUZZ_BUILD/fuzz-work)
+# FUZZ_SEED      libFuzzer's random seed (default: a new one each run); the test
+#                command fixes it so that a run can be repeated
 # CLANG          the compiler (default clang++, else clang++-14)
 #
 # Needs Debian's clang-14, libclang-rt-14-dev and libfuzzer-14-dev. A
@@ -71,7 +73,7 @@ for target in $TARGETS; do
         *) limit=256 ;;
     esac
     if ASAN_OPTIONS="$ASAN_OPTIONS:max_allocation_size_mb=$limit" "$BUILD/tests/fuzz/$target" "$WORK/$target/new" "$ROOT/tests/fuzz/corpus/$corpus" \
-        -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
+        -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 -seed="${FUZZ_SEED:-0}" \
         -rss_limit_mb=2048 -malloc_limit_mb=65536 -print_final_stats=1 \
         -artifact_prefix="$WORK/$target/" >"$WORK/$target/log" 2>&1; then
         grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$WORK/$target/log" || true
