@@ -1,0 +1,63 @@
+#!/bin/sh
+# What a second core is worth to the rasterizer on this machine, and how much
+# of it the library's second thread gets.
+#
+#   bench/two_cores.sh [BUILD_DIR]        (run from the repository root)
+#
+# For each synthetic workload (fill: full-screen layers; small: 160 000 small
+# triangles a frame) at 640x480 and 1024x768, interleaved over ROUNDS rounds:
+#   one      rast-replay --threads 1 alone
+#   pair     two rast-replay --threads 1 at once, each on its own copy of the
+#            work: their summed rate over one's is what the two cores can give
+#            two independent streams of this work (the machine's ceiling)
+#   two      rast-replay --threads 2
+# and prints medians of frames/s, the ceiling (pair / one), the library's
+# gain (two / one) and how much of the ceiling it reaches. Only meaningful on
+# a quiet machine; the load average is printed before and after.
+#
+# Environment: ROUNDS (default 5), FRAMES (20), OUT (two-cores-out). Needs the
+# build's rast-replay and rast-synthetic.
+set -e
+build=${1:-build}
+rounds=${ROUNDS:-5}
+frames=${FRAMES:-20}
+out=${OUT:-two-cores-out}
+replay=$build/tools/rast_replay/rast-replay
+synthetic=$build/bench/gl_replay/rast-synthetic
+for tool in "$replay" "$synthetic"; do
+    [ -x "$tool" ] || { echo "two_cores.sh: $tool is missing (build it first)" >&2; exit 1; }
+done
+mkdir -p "$out"
+
+rate() { sed -n 's/.* s: \([0-9.]*\) frames\/s.*/\1/p' | tail -n 1; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "load before: $(uptime)"
+echo
+echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | of the ceiling |"
+echo "|---|---|---|---|---|---|---|"
+for kind in fill small; do
+    for width in 640 1024; do
+        rec=$kind-${width}x$((width * 3 / 4))
+        [ -f "$out/$rec.rec" ] || RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
+        : > "$out/$rec.one"; : > "$out/$rec.pair"; : > "$out/$rec.two"
+        r=1
+        while [ "$r" -le "$rounds" ]; do
+            "$replay" --quiet --threads 1 "$out/$rec.rec" | rate >> "$out/$rec.one"
+            "$replay" --quiet --threads 1 "$out/$rec.rec" | rate > "$out/$rec.pair-a" &
+            "$replay" --quiet --threads 1 "$out/$rec.rec" | rate > "$out/$rec.pair-b"
+            wait
+            awk '{ s += $1 } END { print s }' "$out/$rec.pair-a" "$out/$rec.pair-b" >> "$out/$rec.pair"
+            "$replay" --quiet --threads 2 "$out/$rec.rec" | rate >> "$out/$rec.two"
+            r=$((r + 1))
+        done
+        one=$(median < "$out/$rec.one")
+        pair=$(median < "$out/$rec.pair")
+        two=$(median < "$out/$rec.two")
+        awk -v rec="$rec" -v one="$one" -v pair="$pair" -v two="$two" 'BEGIN {
+            printf "| %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f%% |\n", rec, one, pair, two,
+                   pair / one, two / one, 100 * (two - one) / (pair - one) }'
+    done
+done
+echo
+echo "load after: $(uptime)"
