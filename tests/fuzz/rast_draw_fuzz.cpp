@@ -154,7 +154,9 @@ void state_call(Input& in) {
 #else
     case 20: rastCoordinateSpace(in.code()); break;
     case 21: {
-        const int32_t parameter = in.byte() < 0xf0 ? in.code() + 0x40 - 5 : in.i32();
+        // Around the parameter codes (wrapping: a code may be any value).
+        const int32_t parameter =
+            in.byte() < 0xf0 ? int32_t(uint32_t(in.code()) + 0x40 - 5) : in.i32();
         const int32_t offset = in.byte() < 0xf0 ? int32_t(in.byte()) * 4 : in.i32();
         rastVertexLayout(parameter, offset, in.code());
         break;
