@@ -15,7 +15,8 @@
 # gain (two / one) and how much of the ceiling it reaches. Only meaningful on
 # a quiet machine; the load average is printed before and after.
 #
-# Environment: ROUNDS (default 5), FRAMES (20), OUT (two-cores-out). Needs the
+# Environment: ROUNDS (default 5), FRAMES (20), KINDS ("fill small"), OUT
+# (two-cores-out). Needs the
 # build's rast-replay and rast-synthetic.
 set -e
 build=${1:-build}
@@ -36,7 +37,7 @@ echo "load before: $(uptime)"
 echo
 echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | of the ceiling |"
 echo "|---|---|---|---|---|---|---|"
-for kind in fill small; do
+for kind in ${KINDS:-fill small}; do
     for width in 640 1024; do
         rec=$kind-${width}x$((width * 3 / 4))
         [ -f "$out/$rec.rec" ] || RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
