@@ -16,8 +16,7 @@
 # a quiet machine; the load average is printed before and after.
 #
 # Environment: ROUNDS (default 5), FRAMES (20), KINDS ("fill small"), OUT
-# (two-cores-out). Needs the
-# build's rast-replay and rast-synthetic.
+# (two-cores-out). Needs the build's rast-replay and rast-synthetic.
 set -e
 build=${1:-build}
 rounds=${ROUNDS:-5}
