@@ -50,9 +50,7 @@ for kind in fill small; do
     done
 done
 
-# "F frames in S s: R frames/s ..." -> R
-rate() { sed -n 's/.* s: \([0-9.]*\) frames\/s.*/\1/p' | tail -n 1; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/replay_rates.sh"
 
 echo "load before: $(uptime)"
 echo

@@ -127,10 +127,6 @@ void record_tex(rec::Record& r, const TexCodes* info) {
     else r.i32(0).i32(0).i32(0).i32(0).i32(0);
 }
 
-bool finite_vertex(const RVertex& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow);
-}
-
 // With RIPLA_RAST_CHECK_FINITE=1 a NaN or infinity in any value a vertex
 // gives stops the process with the values: long runs of a program use it to
 // show that none ever reaches the library.
@@ -147,14 +143,14 @@ void check_finite(const RVertex& v) {
 }
 
 // Vertices with an infinite or NaN position or 1/w draw nothing.
+bool drawable(const Device& d, const RVertex& v) {
+    if (d.stop_on_non_finite) check_finite(v);
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow);
+}
+
 inline void submit_triangle(const RVertex& a, const RVertex& b, const RVertex& c) {
     const Device& d = device();
-    if (d.stop_on_non_finite) {
-        check_finite(a);
-        check_finite(b);
-        check_finite(c);
-    }
-    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return;
+    if (!drawable(d, a) || !drawable(d, b) || !drawable(d, c)) return;
     raster_triangle(d.pipeline, d.target, a, b, c);
 }
 
@@ -654,11 +650,7 @@ void draw_line(const void* a, const void* b) {
     RVertex va, vb;
     read_vertex(&va, d.format, a);
     read_vertex(&vb, d.format, b);
-    if (d.stop_on_non_finite) {
-        check_finite(va);
-        check_finite(vb);
-    }
-    if (!finite_vertex(va) || !finite_vertex(vb)) return;
+    if (!drawable(d, va) || !drawable(d, vb)) return;
     raster_line(d.pipeline, d.target, va, vb);
 }
 

@@ -59,11 +59,13 @@ void clear_rows(const Clear& c, RowRange rows) {
     // One row filled, the others copied from it: as fast as a fill in an
     // optimised build, and one bounds check per row in a sanitized one.
     const size_t width = size_t(c.target.width);
-    for (uint16_t* plane : {c.target.color, c.target.depth}) {
+    auto fill = [&](uint16_t* plane, uint16_t value) {
         uint16_t* first = plane + size_t(y0) * width;
-        std::fill_n(first, width, plane == c.target.color ? c.color : c.depth);
+        std::fill_n(first, width, value);
         for (int32_t y = y0 + 1; y < y1; ++y) std::memcpy(first + size_t(y - y0) * width, first, width * 2);
-    }
+    };
+    fill(c.target.color, c.color);
+    fill(c.target.depth, c.depth);
 }
 
 enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
