@@ -163,6 +163,7 @@ struct Gl {
     std::vector<GlVertex> vertices;
     std::vector<Run> runs;
     std::vector<GlState> states;
+    std::vector<RVertex> expanded;  // indexed triangles, three vertices each
     bool current_valid = false;
     uint64_t current_serial = 0;
     Target current_target{};
@@ -446,6 +447,13 @@ void raster_triangle(const PipelineState& state, const Target& target, const RVe
                      const RVertex& c) {
     const RVertex v[3] = {a, b, c};
     add(GL_TRIANGLES, state, target, v, 3);
+}
+
+void raster_triangles(const PipelineState& state, const Target& target, const RVertex* vertices, int32_t,
+                      const int32_t* corners, int32_t triangle_count) {
+    g.expanded.clear();
+    for (int32_t i = 0; i < 3 * triangle_count; ++i) g.expanded.push_back(vertices[corners[i]]);
+    add(GL_TRIANGLES, state, target, g.expanded.data(), int32_t(g.expanded.size()));
 }
 
 void raster_line(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b) {

@@ -165,27 +165,44 @@ void record_vertices(rec::Record& r, int32_t count, const void* const* list, con
 
 // Strips keep every triangle's orientation: odd triangles swap their first
 // two vertices, so (v1, v2, v3) is drawn as (v2, v1, v3). A polygon is a fan
-// about its first vertex. Vertices are read once each.
+// about its first vertex. Vertices are read and checked once each and go to
+// the pipeline a chunk at a time with their triangles; a chunk begins with
+// the vertices the next triangle still needs (a strip's last two, a fan's
+// centre and last one). A triangle with a vertex that cannot be drawn is left out.
 template <typename VertexAt>
 void draw_array(int32_t mode, int32_t count, VertexAt vertex_at) {
+    enum : int32_t { CHUNK = 256 };
     const Device& d = device();
-    RVertex v[3];
-    read_vertex(&v[0], d.format, vertex_at(0));
-    read_vertex(&v[1], d.format, vertex_at(1));
-    if (mode == MODE_TRIANGLE_STRIP) {
-        for (int32_t i = 2; i < count; ++i) {
-            RVertex& c = v[i % 3];
-            read_vertex(&c, d.format, vertex_at(i));
-            const RVertex& a = v[(i - 2) % 3];
-            const RVertex& b = v[(i - 1) % 3];
-            if (i % 2 == 0) submit_triangle(a, b, c);
-            else submit_triangle(b, a, c);
+    const bool strip = mode == MODE_TRIANGLE_STRIP;
+    RVertex v[CHUNK];
+    bool ok[CHUNK];
+    int32_t corners[3 * CHUNK];
+    int32_t held = 0;  // vertices in v
+    for (int32_t next = 0; next < count;) {
+        const int32_t first_new = held;
+        for (; held < CHUNK && next < count; ++held, ++next) {
+            read_vertex(&v[held], d.format, vertex_at(next));
+            ok[held] = drawable(d, v[held]);
         }
-    } else {
-        for (int32_t i = 2; i < count; ++i) {
-            read_vertex(&v[2], d.format, vertex_at(i));
-            submit_triangle(v[0], v[1], v[2]);
-            v[1] = v[2];
+        int32_t n = 0;
+        for (int32_t j = std::max(first_new, 2); j < held; ++j) {
+            int32_t a = j - 2, b = j - 1;
+            if (!strip) a = 0;
+            else if ((next - held + j) % 2) std::swap(a, b);
+            if (!ok[a] || !ok[b] || !ok[j]) continue;
+            corners[n++] = a;
+            corners[n++] = b;
+            corners[n++] = j;
+        }
+        if (n > 0) raster_triangles(d.pipeline, d.target, v, held, corners, n / 3);
+        if (next < count) {  // the chunk is full: held == CHUNK
+            if (strip) {
+                v[0] = v[held - 2];
+                ok[0] = ok[held - 2];
+            }
+            v[1] = v[held - 1];
+            ok[1] = ok[held - 1];
+            held = 2;
         }
     }
 }

@@ -1,9 +1,10 @@
 // Entry points of the pixel pipeline and its workers.
 //
 // With one thread every primitive is drawn at once on the caller's thread.
-// With N, primitives and clears are copied into batches together with a
-// snapshot of the resolved state whenever it changed, and binned by bands of
-// rows. A task is one band of one batch; a band's tasks run in submission
+// With N, primitives and clears are queued in batches: each vertex copied
+// once into the batch's pool however many triangles share it, commands that
+// name vertices by index, and a snapshot of the resolved state whenever it
+// changed; commands are binned by bands of rows. A task is one band of one batch; a band's tasks run in submission
 // order, one at a time, while different bands run in parallel. N - 1 workers
 // take tasks, and so does the calling thread whenever it would otherwise wait
 // (all batches in flight, or raster_flush): N threads draw, never more are
@@ -30,6 +31,8 @@ namespace {
 
 enum : int32_t {
     BATCH_COMMANDS = 2048,
+    BATCH_VERTICES = 3 * BATCH_COMMANDS,  // commands bound a batch, even of lone triangles
+    BATCH_CLEARS = 8,
     BATCH_STATES = 128,
     BATCH_SLOTS = 16,
     MAX_BANDS = MAX_TARGET_SIDE >> BAND_SHIFT,
@@ -42,16 +45,13 @@ struct Clear {
     Target target;
     uint16_t color, depth;
 };
-// Every primitive is copied into one, so it stays small: a clear shares the
-// vertices' room.
+// Every primitive becomes one, so it stays small.
 struct Command {
-    int32_t kind;
-    int32_t state;  // index into the batch's states; not used by a clear
-    union {
-        RVertex v[3];
-        Clear clear;
-    };
+    uint16_t kind;
+    uint16_t state;  // index into the batch's states; not used by a clear
+    uint16_t v[3];   // indices into the batch's vertices; a clear's v[0] indexes its clears
 };
+static_assert(BATCH_STATES <= 65536 && BATCH_VERTICES <= 65536 && BATCH_COMMANDS <= 65536);
 
 void clear_rows(const Clear& c, RowRange rows) {
     const int32_t y0 = std::max(rows.y0, 0), y1 = std::min(rows.y1, c.target.height);
@@ -74,10 +74,14 @@ enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
 // commands that may reach it.
 struct Batch {
     std::vector<Command> commands = std::vector<Command>(BATCH_COMMANDS);
+    std::vector<RVertex> vertices = std::vector<RVertex>(BATCH_VERTICES);
+    std::vector<Clear> clears = std::vector<Clear>(BATCH_CLEARS);
     std::vector<ShadeState> states = std::vector<ShadeState>(BATCH_STATES);
     std::vector<std::vector<uint16_t>> band_lists = std::vector<std::vector<uint16_t>>(MAX_BANDS);
     std::vector<int32_t> active_bands;  // bands with commands, in first-touch order
     int32_t command_count = 0;
+    int32_t vertex_count = 0;
+    int32_t clear_count = 0;
     int32_t state_count = 0;
     // Guarded by the mutex once submitted:
     std::vector<uint8_t> task = std::vector<uint8_t>(MAX_BANDS, TASK_NONE);
@@ -90,12 +94,13 @@ void process(const Batch& batch, int32_t band) {
     for (uint16_t index : batch.band_lists[band]) {
         const Command& c = batch.commands[index];
         if (c.kind == COMMAND_CLEAR) {
-            clear_rows(c.clear, rows);
+            clear_rows(batch.clears[c.v[0]], rows);
             continue;
         }
         const ShadeState& st = batch.states[c.state];
-        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, c.v[0], c.v[1], c.v[2], rows);
-        else draw_line(st, c.v[0], c.v[1], rows);
+        const RVertex* v = batch.vertices.data();
+        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], rows);
+        else draw_line(st, v[c.v[0]], v[c.v[1]], rows);
     }
 }
 
@@ -103,19 +108,42 @@ class Dispatcher {
 public:
     ~Dispatcher() { stop_workers(); }
 
-    void triangle(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b,
-                  const RVertex& c) {
+    void triangles(const PipelineState& state, const Target& target, const RVertex* vertices,
+                   int32_t vertex_count, const int32_t* corners, int32_t triangle_count) {
         start_once();
         const ShadeState& st = resolve(state, target);
-        if (!st.span) return;
+        if (!st.span || triangle_count <= 0) return;
         if (thread_count_ <= 1) {
-            draw_triangle(st, a, b, c, ALL_ROWS);
+            for (int32_t k = 0; k < triangle_count; ++k) {
+                const int32_t* t = corners + 3 * k;
+                draw_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], ALL_ROWS);
+            }
             return;
         }
-        Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), true);
-        cmd.v[0] = a;
-        cmd.v[1] = b;
-        cmd.v[2] = c;
+        // The whole array goes into each batch its triangles reach when it
+        // fits; else each triangle brings its own three vertices.
+        const bool whole = vertex_count <= BATCH_VERTICES;
+        int32_t base = 0;
+        uint64_t copied_before = ~uint64_t(0);  // submitted_ when the array was copied
+        for (int32_t k = 0; k < triangle_count; ++k) {
+            const int32_t* t = corners + 3 * k;
+            const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
+            if (batch_full(true)) submit();
+            if (whole && (!filling_ || copied_before != submitted_)) {
+                base = room_for(vertex_count, vertices);
+                copied_before = submitted_;
+            }
+            uint16_t at[3];
+            if (whole) {
+                for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(base + t[i]);
+            } else {
+                const RVertex three[3] = {a, b, c};
+                const int32_t first = room_for(3, three);
+                for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(first + i);
+            }
+            Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), true);
+            std::memcpy(cmd.v, at, sizeof at);
+        }
     }
 
     void line(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b) {
@@ -126,9 +154,12 @@ public:
             draw_line(st, a, b, ALL_ROWS);
             return;
         }
+        if (batch_full(true)) submit();
+        const RVertex two[2] = {a, b};
+        const int32_t first = room_for(2, two);
         Command& cmd = append(COMMAND_LINE, std::min(a.y, b.y), std::max(a.y, b.y), true);
-        cmd.v[0] = a;
-        cmd.v[1] = b;
+        cmd.v[0] = uint16_t(first);
+        cmd.v[1] = uint16_t(first + 1);
     }
 
     void clear(const Target& target, uint16_t color, uint16_t depth) {
@@ -139,8 +170,12 @@ public:
             clear_rows(c, ALL_ROWS);
             return;
         }
+        if (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS) submit();
         const float last = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
-        append(COMMAND_CLEAR, 0.0f, last, false).clear = c;
+        Command& cmd = append(COMMAND_CLEAR, 0.0f, last, false);
+        Batch& b = batches_[fill_slot_];
+        cmd.v[0] = uint16_t(b.clear_count);
+        b.clears[b.clear_count++] = c;
     }
 
     void flush() {
@@ -213,18 +248,38 @@ private:
         return current_;
     }
 
+    // Whether the filling batch cannot take one more command (and, with the
+    // state, the current state).
+    bool batch_full(bool with_state) const {
+        const Batch& b = batches_[fill_slot_];
+        return filling_ && (b.command_count == BATCH_COMMANDS ||
+                            (with_state && state_in_batch_ < 0 && b.state_count == BATCH_STATES));
+    }
+
+    // Copies count (at most BATCH_VERTICES) vertices into the filling batch,
+    // beginning a new one when they do not fit, and returns the first's index.
+    int32_t room_for(int32_t count, const RVertex* vertices) {
+        if (filling_ && batches_[fill_slot_].vertex_count + count > BATCH_VERTICES) submit();
+        if (!filling_) begin_batch();
+        Batch& b = batches_[fill_slot_];
+        const int32_t first = b.vertex_count;
+        std::copy_n(vertices, count, b.vertices.data() + first);
+        b.vertex_count += count;
+        return first;
+    }
+
     // Bins by the rows the command may touch: rows whose centres a primitive
     // covers lie between floor(y_min) and floor(y_max). A primitive is also
-    // held to the state's clip rows and takes the current state along.
+    // held to the state's clip rows and takes the current state along. A
+    // primitive's vertices are already in the filling batch, so the caller
+    // made sure the batch has room for the command before copying them.
     Command& append(int32_t kind, float y_min, float y_max, bool with_state) {
         if (!filling_) begin_batch();
-        Batch* b = &batches_[fill_slot_];
-        if (b->command_count == BATCH_COMMANDS ||
-            (with_state && state_in_batch_ < 0 && b->state_count == BATCH_STATES)) {
+        if (batch_full(with_state)) {
             submit();
             begin_batch();
-            b = &batches_[fill_slot_];
         }
+        Batch* b = &batches_[fill_slot_];
         if (with_state && state_in_batch_ < 0) {
             state_in_batch_ = b->state_count++;
             b->states[state_in_batch_] = current_;
@@ -255,6 +310,8 @@ private:
         for (int32_t band : b.active_bands) b.band_lists[band].clear();
         b.active_bands.clear();
         b.command_count = 0;
+        b.vertex_count = 0;
+        b.clear_count = 0;
         b.state_count = 0;
         state_in_batch_ = -1;
         filling_ = true;
@@ -384,7 +441,14 @@ void Dispatcher::drain_for_cache() { g_dispatcher.wait_idle(); }
 
 void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b,
                      const RVertex& c) {
-    g_dispatcher.triangle(state, target, a, b, c);
+    const RVertex v[3] = {a, b, c};
+    const int32_t corners[3] = {0, 1, 2};
+    g_dispatcher.triangles(state, target, v, 3, corners, 1);
+}
+
+void raster_triangles(const PipelineState& state, const Target& target, const RVertex* vertices,
+                      int32_t vertex_count, const int32_t* corners, int32_t triangle_count) {
+    g_dispatcher.triangles(state, target, vertices, vertex_count, corners, triangle_count);
 }
 
 void raster_line(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b) {

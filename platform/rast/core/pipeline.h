@@ -85,6 +85,11 @@ struct Target {
 
 void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a,
                      const RVertex& b, const RVertex& c);
+// Triangle k of triangle_count is vertices[corners[3k]], [3k + 1], [3k + 2],
+// drawn in order. Queued drawing copies each vertex once, however many
+// triangles share it.
+void raster_triangles(const PipelineState& state, const Target& target, const RVertex* vertices,
+                      int32_t vertex_count, const int32_t* corners, int32_t triangle_count);
 void raster_line(const PipelineState& state, const Target& target, const RVertex& a,
                  const RVertex& b);
 // Fills the whole colour buffer and depth buffer of the target (the clip

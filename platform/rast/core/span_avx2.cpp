@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rast/core/depth_encoding.h"
 #include "platform/rast/core/shade_state.h"

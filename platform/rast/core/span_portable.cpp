@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rast/core/depth_encoding.h"
 #include "platform/rast/core/shade_state.h"

@@ -343,6 +343,26 @@ RAST_INLINE RowBases row_bases(const ShadeState& st, const Planes& p, int32_t y)
     return rb;
 }
 
+// 0 to 8 pixels in fixed-size moves: a counted loop here became a library
+// call per piece, a few percent of all the time spent on small triangles.
+inline void copy_pixels(uint16_t* to, const uint16_t* from, int32_t count) {
+    if (count & 8) {
+        std::memcpy(to, from, 16);
+        return;
+    }
+    if (count & 4) {
+        std::memcpy(to, from, 8);
+        to += 4;
+        from += 4;
+    }
+    if (count & 2) {
+        std::memcpy(to, from, 4);
+        to += 2;
+        from += 2;
+    }
+    if (count & 1) *to = *from;
+}
+
 // A chunk is eight pixels of one row, from the span's start on, or, where
 // two neighbouring rows both hold four pixels or fewer (the rows of small
 // textured triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
@@ -407,20 +427,18 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
                 }
             }
             if (pieces > 0) {
-                for (int32_t k = 0; k < pieces; ++k)
-                    for (int32_t n = 0; n < piece_count[k]; ++n) {
-                        color[piece_lane[k] + n] = piece_color[k][n];
-                        if (DEPTH) depth[piece_lane[k] + n] = piece_depth[k][n];
-                    }
+                for (int32_t k = 0; k < pieces; ++k) {
+                    copy_pixels(color + piece_lane[k], piece_color[k], piece_count[k]);
+                    if (DEPTH) copy_pixels(depth + piece_lane[k], piece_depth[k], piece_count[k]);
+                }
                 cp = color;
                 dp = depth;
             }
             shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
-            for (int32_t k = 0; k < pieces; ++k)
-                for (int32_t n = 0; n < piece_count[k]; ++n) {
-                    piece_color[k][n] = color[piece_lane[k] + n];
-                    if (DEPTH) piece_depth[k][n] = depth[piece_lane[k] + n];
-                }
+            for (int32_t k = 0; k < pieces; ++k) {
+                copy_pixels(piece_color[k], color + piece_lane[k], piece_count[k]);
+                if (DEPTH) copy_pixels(piece_depth[k], depth + piece_lane[k], piece_count[k]);
+            }
             if (paired) break;
         }
         i += paired ? 2 : 1;
