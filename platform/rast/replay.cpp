@@ -80,7 +80,7 @@ uint64_t fnv1a(const void* data, size_t count, uint64_t hash) {
     return hash;
 }
 
-int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* error) {
+int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* error, const SwapHook* hook) {
     *out = ReplayResult{};
     if (size < HEADER_BYTES || std::memcmp(data, MAGIC, sizeof MAGIC) != 0) {
         *error = "not a recording of library calls";
@@ -103,6 +103,8 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
     using Clock = std::chrono::steady_clock;
     Clock::duration excluded{};
     Clock::time_point begin = Clock::now();
+    Clock::time_point frame_begin = begin;
+    Clock::duration excluded_at_frame_begin{};
     const double caller0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     std::vector<const void*> list;
     std::vector<uint8_t> scratch(64 * 1024);
@@ -176,6 +178,15 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
                     excluded += Clock::now() - t0;
                 }
                 lib::buffer_swap(0);
+                const Clock::time_point t1 = Clock::now();
+                out->frame_seconds.push_back(
+                    std::chrono::duration<double>(t1 - frame_begin - (excluded - excluded_at_frame_begin)).count());
+                if (hook && hook->after_swap) {
+                    hook->after_swap(hook->user, out->frame_seconds.size() - 1);
+                    excluded += Clock::now() - t1;
+                }
+                frame_begin = Clock::now();
+                excluded_at_frame_begin = excluded;
                 break;
             }
             case OP_DEPTH_BUFFER_MODE: lib::depth_buffer_mode(p.i32()); break;
@@ -337,7 +348,7 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
     return 1;
 }
 
-int replay_file(ReplayResult* out, const char* path, std::string* error) {
+int replay_file(ReplayResult* out, const char* path, std::string* error, const SwapHook* hook) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         *error = std::string("can't open '") + path + "'";
@@ -363,7 +374,7 @@ int replay_file(ReplayResult* out, const char* path, std::string* error) {
         *error = std::string("can't map '") + path + "'";
         return 0;
     }
-    int ok = replay(out, static_cast<const uint8_t*>(map), size, error);
+    int ok = replay(out, static_cast<const uint8_t*>(map), size, error, hook);
     ::munmap(map, size);
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/rast/core/raster_control.h"
 #include "platform/rast/recording.h"
 #include "rast_fixture.h"
 
@@ -138,6 +139,36 @@ TEST_F(RastRecording, ReplayDrawsTheSameFrames) {
     // Twice in a row gives the same again: a replay starts from its own init.
     ASSERT_TRUE(rast::rec::replay(&result, bytes_.data(), bytes_.size(), &error)) << error;
     EXPECT_EQ(result.frame_checksums, sums_);
+}
+
+// A benchmark switches thread counts between frames from the swap hook: the
+// frames stay the same, the hook sees every frame once, and each frame's
+// time is counted within the whole.
+TEST_F(RastRecording, TheSwapHookSeesEveryFrameAndMaySwitchThreads) {
+    struct Seen {
+        std::vector<size_t> frames;
+    } seen;
+    const rast::rec::SwapHook hook{[](void* user, size_t frame) {
+                                       static_cast<Seen*>(user)->frames.push_back(frame);
+                                       rast::raster_set_threads(frame % 2 ? 1 : 3);
+                                   },
+                                   &seen};
+    const int32_t default_threads = rast::raster_threads();
+    rast::rec::ReplayResult result;
+    std::string error;
+    const int ok = rast::rec::replay(&result, bytes_.data(), bytes_.size(), &error, &hook);
+    rast::raster_set_threads(default_threads);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(result.frame_checksums, sums_);
+    ASSERT_EQ(seen.frames.size(), sums_.size());
+    for (size_t i = 0; i < seen.frames.size(); ++i) EXPECT_EQ(seen.frames[i], i);
+    ASSERT_EQ(result.frame_seconds.size(), sums_.size());
+    double sum = 0;
+    for (double s : result.frame_seconds) {
+        EXPECT_GE(s, 0.0);
+        sum += s;
+    }
+    EXPECT_LE(sum, result.seconds + 1e-6);
 }
 
 TEST_F(RastRecording, DamagedRecordingsAreReportedNotCrashed) {
