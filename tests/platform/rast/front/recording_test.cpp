@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/rast/core/pipeline.h"
 #include "platform/rast/core/raster_control.h"
 #include "platform/rast/recording.h"
 #include "rast_fixture.h"
