@@ -11,9 +11,13 @@
 #            work: their summed rate over one's is what the two cores can give
 #            two independent streams of this work (the machine's ceiling)
 #   two      rast-replay --threads 2
+#   frames   rast-replay --alternate 2: 1 and 2 threads frame by frame, the
+#            ratio of their median frame times; a host whose speed drifts
+#            from second to second moves it far less than the whole runs
 # and prints medians of frames/s, the ceiling (pair / one), the library's
-# gain (two / one) and how much of the ceiling it reaches. Only meaningful on
-# a quiet machine; the load average is printed before and after.
+# gain (two / one, and frame by frame) and how much of the ceiling it
+# reaches. Only meaningful on a quiet machine; the load average is printed
+# before and after.
 #
 # Environment: ROUNDS (default 5), FRAMES (20), KINDS ("fill small"), OUT
 # (two-cores-out). Needs the build's rast-replay and rast-synthetic.
@@ -33,13 +37,13 @@ mkdir -p "$out"
 
 echo "load before: $(uptime)"
 echo
-echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | of the ceiling |"
-echo "|---|---|---|---|---|---|---|"
+echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | of the ceiling | library 2 / 1, frame by frame |"
+echo "|---|---|---|---|---|---|---|---|"
 for kind in ${KINDS:-fill small}; do
     for width in 640 1024; do
         rec=$kind-${width}x$((width * 3 / 4))
         [ -f "$out/$rec.rec" ] || RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
-        : > "$out/$rec.one"; : > "$out/$rec.pair"; : > "$out/$rec.two"
+        : > "$out/$rec.one"; : > "$out/$rec.pair"; : > "$out/$rec.two"; : > "$out/$rec.frames"
         r=1
         while [ "$r" -le "$rounds" ]; do
             "$replay" --quiet --threads 1 "$out/$rec.rec" | rate >> "$out/$rec.one"
@@ -48,14 +52,17 @@ for kind in ${KINDS:-fill small}; do
             wait
             awk '{ s += $1 } END { print s }' "$out/$rec.pair-a" "$out/$rec.pair-b" >> "$out/$rec.pair"
             "$replay" --quiet --threads 2 "$out/$rec.rec" | rate >> "$out/$rec.two"
+            "$replay" --alternate 2 --passes 2 "$out/$rec.rec" |
+                sed -n 's/.*from median frames .*, \([0-9.]*\) (.*/\1/p' >> "$out/$rec.frames"
             r=$((r + 1))
         done
         one=$(median < "$out/$rec.one")
         pair=$(median < "$out/$rec.pair")
         two=$(median < "$out/$rec.two")
-        awk -v rec="$rec" -v one="$one" -v pair="$pair" -v two="$two" 'BEGIN {
-            printf "| %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f%% |\n", rec, one, pair, two,
-                   pair / one, two / one, 100 * (two - one) / (pair - one) }'
+        frames=$(median < "$out/$rec.frames")
+        awk -v rec="$rec" -v one="$one" -v pair="$pair" -v two="$two" -v frames="$frames" 'BEGIN {
+            printf "| %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f%% | %.2f |\n", rec, one, pair, two,
+                   pair / one, two / one, 100 * (two - one) / (pair - one), frames }'
     done
 done
 echo
