@@ -4,8 +4,11 @@
 // With N, primitives and clears are queued in batches: each vertex copied
 // once into the batch's pool however many triangles share it, commands that
 // name vertices by index, and a snapshot of the resolved state whenever it
-// changed; commands are binned by bands of rows. A task is one band of one batch; a band's tasks run in submission
-// order, one at a time, while different bands run in parallel. N - 1 workers
+// changed; commands are binned by tiles. A task is one tile of one batch; a
+// tile's tasks run in submission order, one at a time, while different tiles
+// run in parallel. Tiles rather than whole bands of rows, because primitives
+// come in screen order: a run of batches often covers one band only, and
+// columns give its work to more than one thread. N - 1 workers
 // take tasks, and so does the calling thread whenever it would otherwise wait
 // (all batches in flight, or raster_flush): N threads draw, never more are
 // busy. Each pixel thus sees the same primitives and clears in the same order
@@ -33,9 +36,10 @@ enum : int32_t {
     BATCH_COMMANDS = 2048,
     BATCH_VERTICES = 3 * BATCH_COMMANDS,  // commands bound a batch, even of lone triangles
     BATCH_CLEARS = 8,
+    BATCH_ENTRIES = 4 * BATCH_COMMANDS,  // (tile, command) pairs; at least MAX_TILES, for a clear
     BATCH_STATES = 128,
     BATCH_SLOTS = 16,
-    MAX_BANDS = MAX_TARGET_SIDE >> BAND_SHIFT,
+    MAX_TILES = (MAX_TARGET_SIDE >> TILE_ROW_SHIFT) * TILE_COLUMNS,
     MAX_THREADS = RASTER_MAX_THREADS,
     DEFAULT_MAX_THREADS = 8,
 };
@@ -52,17 +56,19 @@ struct Command {
     uint16_t v[3];   // indices into the batch's vertices; a clear's v[0] indexes its clears
 };
 static_assert(BATCH_STATES <= 65536 && BATCH_VERTICES <= 65536 && BATCH_COMMANDS <= 65536);
+static_assert(BATCH_ENTRIES >= MAX_TILES, "a batch holds a clear of the largest target");
 
-void clear_rows(const Clear& c, RowRange rows) {
-    const int32_t y0 = std::max(rows.y0, 0), y1 = std::min(rows.y1, c.target.height);
-    if (y0 >= y1) return;
+void clear_region(const Clear& c, Region r) {
+    const int32_t y0 = std::max(r.y0, 0), y1 = std::min(r.y1, c.target.height);
+    const int32_t x0 = std::max(r.x0, 0), x1 = std::min(r.x1, c.target.width);
+    if (y0 >= y1 || x0 >= x1) return;
     // One row filled, the others copied from it: as fast as a fill in an
     // optimised build, and one bounds check per row in a sanitized one.
-    const size_t width = size_t(c.target.width);
+    const size_t width = size_t(c.target.width), count = size_t(x1 - x0);
     auto fill = [&](uint16_t* plane, uint16_t value) {
-        uint16_t* first = plane + size_t(y0) * width;
-        std::fill_n(first, width, value);
-        for (int32_t y = y0 + 1; y < y1; ++y) std::memcpy(first + size_t(y - y0) * width, first, width * 2);
+        uint16_t* first = plane + size_t(y0) * width + size_t(x0);
+        std::fill_n(first, count, value);
+        for (int32_t y = y0 + 1; y < y1; ++y) std::memcpy(first + size_t(y - y0) * width, first, count * 2);
     };
     fill(c.target.color, c.color);
     fill(c.target.depth, c.depth);
@@ -70,37 +76,75 @@ void clear_rows(const Clear& c, RowRange rows) {
 
 enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
 
-// Commands, the state snapshots they use, and for each band of rows the
-// commands that may reach it.
+// The tiles a command may reach: rows r0..r1 and columns c0..c1 of them.
+struct TileSpan {
+    int32_t r0, r1, c0, c1;
+    int32_t count() const { return (r1 - r0 + 1) * (c1 - c0 + 1); }
+};
+
+// Pixels whose centres a primitive from (x_min, y_min) to (x_max, y_max)
+// covers lie between floor(min) and floor(max) on each axis; held to the
+// window from (left, top) to (right, bottom), inclusive. False for NaN,
+// which draws nothing.
+bool tiles_of(TileSpan& out, float x_min, float x_max, float y_min, float y_max, float left, float right, float top,
+              float bottom) {
+    if (!(y_min <= y_max && x_min <= x_max)) return false;
+    // Clamped to the window, so never negative: truncation floors.
+    out.r0 = int32_t(std::clamp(y_min, top, bottom)) >> TILE_ROW_SHIFT;
+    out.r1 = int32_t(std::clamp(y_max, top, bottom)) >> TILE_ROW_SHIFT;
+    out.c0 = std::min(int32_t(std::clamp(x_min, left, right)) >> TILE_COLUMN_SHIFT, int32_t(TILE_COLUMNS) - 1);
+    out.c1 = std::min(int32_t(std::clamp(x_max, left, right)) >> TILE_COLUMN_SHIFT, int32_t(TILE_COLUMNS) - 1);
+    return true;
+}
+
+// The pixels of a tile.
+Region tile_region(int32_t tile) {
+    const int32_t row = tile / TILE_COLUMNS, column = tile % TILE_COLUMNS;
+    return Region{column << TILE_COLUMN_SHIFT, row << TILE_ROW_SHIFT,
+                  column == TILE_COLUMNS - 1 ? WHOLE_TARGET.x1 : (column + 1) << TILE_COLUMN_SHIFT,
+                  (row + 1) << TILE_ROW_SHIFT};
+}
+
+// Commands, the state snapshots they use, and for each tile the commands
+// that may reach it: a list threaded through one array of entries, so
+// nothing is allocated once the batches exist.
+struct Entry {
+    int32_t next;  // the tile's next entry, or -1
+    uint16_t command;
+};
 struct Batch {
     std::vector<Command> commands = std::vector<Command>(BATCH_COMMANDS);
     std::vector<RVertex> vertices = std::vector<RVertex>(BATCH_VERTICES);
     std::vector<Clear> clears = std::vector<Clear>(BATCH_CLEARS);
     std::vector<ShadeState> states = std::vector<ShadeState>(BATCH_STATES);
-    std::vector<std::vector<uint16_t>> band_lists = std::vector<std::vector<uint16_t>>(MAX_BANDS);
-    std::vector<int32_t> active_bands;  // bands with commands, in first-touch order
+    std::vector<Entry> entries = std::vector<Entry>(BATCH_ENTRIES);
+    std::vector<int32_t> first_entry = std::vector<int32_t>(MAX_TILES, -1);  // per tile, -1 for none
+    std::vector<int32_t> last_entry = std::vector<int32_t>(MAX_TILES, -1);
+    std::vector<int32_t> active_tiles = std::vector<int32_t>(MAX_TILES);  // the first active_count, in first-touch order
+    int32_t active_count = 0;
+    int32_t entry_count = 0;
     int32_t command_count = 0;
     int32_t vertex_count = 0;
     int32_t clear_count = 0;
     int32_t state_count = 0;
     // Guarded by the mutex once submitted:
-    std::vector<uint8_t> task = std::vector<uint8_t>(MAX_BANDS, TASK_NONE);
+    std::vector<uint8_t> task = std::vector<uint8_t>(MAX_TILES, TASK_NONE);
     int32_t tasks_left = 0;
     bool in_flight = false;
 };
 
-void process(const Batch& batch, int32_t band) {
-    const RowRange rows{band << BAND_SHIFT, (band + 1) << BAND_SHIFT};
-    for (uint16_t index : batch.band_lists[band]) {
-        const Command& c = batch.commands[index];
+void process(const Batch& batch, int32_t tile) {
+    const Region region = tile_region(tile);
+    for (int32_t e = batch.first_entry[tile]; e >= 0; e = batch.entries[e].next) {
+        const Command& c = batch.commands[batch.entries[e].command];
         if (c.kind == COMMAND_CLEAR) {
-            clear_rows(batch.clears[c.v[0]], rows);
+            clear_region(batch.clears[c.v[0]], region);
             continue;
         }
         const ShadeState& st = batch.states[c.state];
         const RVertex* v = batch.vertices.data();
-        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], rows);
-        else draw_line(st, v[c.v[0]], v[c.v[1]], rows);
+        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], region);
+        else draw_line(st, v[c.v[0]], v[c.v[1]], region);
     }
 }
 
@@ -116,7 +160,7 @@ public:
         if (thread_count_ <= 1) {
             for (int32_t k = 0; k < triangle_count; ++k) {
                 const int32_t* t = corners + 3 * k;
-                draw_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], ALL_ROWS);
+                draw_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
             }
             return;
         }
@@ -128,7 +172,12 @@ public:
         for (int32_t k = 0; k < triangle_count; ++k) {
             const int32_t* t = corners + 3 * k;
             const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
-            if (batch_full(true)) submit();
+            TileSpan tiles;
+            if (!tiles_of(tiles, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                          std::max({a.y, b.y, c.y}), float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0),
+                          float(st.clip_y1 - 1)))
+                continue;
+            if (batch_full(true, tiles.count())) submit();
             if (whole && (!filling_ || copied_before != submitted_)) {
                 base = room_for(vertex_count, vertices);
                 copied_before = submitted_;
@@ -141,7 +190,7 @@ public:
                 const int32_t first = room_for(3, three);
                 for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(first + i);
             }
-            Command& cmd = append(COMMAND_TRIANGLE, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), true);
+            Command& cmd = append(COMMAND_TRIANGLE, tiles, true);
             std::memcpy(cmd.v, at, sizeof at);
         }
     }
@@ -151,13 +200,17 @@ public:
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
         if (thread_count_ <= 1) {
-            draw_line(st, a, b, ALL_ROWS);
+            draw_line(st, a, b, WHOLE_TARGET);
             return;
         }
-        if (batch_full(true)) submit();
+        TileSpan tiles;
+        if (!tiles_of(tiles, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
+                      float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0), float(st.clip_y1 - 1)))
+            return;
+        if (batch_full(true, tiles.count())) submit();
         const RVertex two[2] = {a, b};
         const int32_t first = room_for(2, two);
-        Command& cmd = append(COMMAND_LINE, std::min(a.y, b.y), std::max(a.y, b.y), true);
+        Command& cmd = append(COMMAND_LINE, tiles, true);
         cmd.v[0] = uint16_t(first);
         cmd.v[1] = uint16_t(first + 1);
     }
@@ -167,12 +220,16 @@ public:
         if (target.width <= 0 || target.height <= 0) return;
         const Clear c{target, color, depth};
         if (thread_count_ <= 1) {
-            clear_rows(c, ALL_ROWS);
+            clear_region(c, WHOLE_TARGET);
             return;
         }
-        if (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS) submit();
-        const float last = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
-        Command& cmd = append(COMMAND_CLEAR, 0.0f, last, false);
+        const float right = float(std::min(target.width, int32_t(MAX_TARGET_SIDE)) - 1);
+        const float bottom = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
+        TileSpan tiles;
+        tiles_of(tiles, 0.0f, right, 0.0f, bottom, 0.0f, right, 0.0f, bottom);
+        if (batch_full(false, tiles.count()) || (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS))
+            submit();
+        Command& cmd = append(COMMAND_CLEAR, tiles, false);
         Batch& b = batches_[fill_slot_];
         cmd.v[0] = uint16_t(b.clear_count);
         b.clears[b.clear_count++] = c;
@@ -248,11 +305,11 @@ private:
         return current_;
     }
 
-    // Whether the filling batch cannot take one more command (and, with the
-    // state, the current state).
-    bool batch_full(bool with_state) const {
+    // Whether the filling batch cannot take one more command reaching that
+    // many tiles (and, with the state, the current state).
+    bool batch_full(bool with_state, int32_t tiles) const {
         const Batch& b = batches_[fill_slot_];
-        return filling_ && (b.command_count == BATCH_COMMANDS ||
+        return filling_ && (b.command_count == BATCH_COMMANDS || b.entry_count + tiles > BATCH_ENTRIES ||
                             (with_state && state_in_batch_ < 0 && b.state_count == BATCH_STATES));
     }
 
@@ -268,14 +325,13 @@ private:
         return first;
     }
 
-    // Bins by the rows the command may touch: rows whose centres a primitive
-    // covers lie between floor(y_min) and floor(y_max). A primitive is also
-    // held to the state's clip rows and takes the current state along. A
-    // primitive's vertices are already in the filling batch, so the caller
-    // made sure the batch has room for the command before copying them.
-    Command& append(int32_t kind, float y_min, float y_max, bool with_state) {
+    // Bins a command by the tiles it may reach; a primitive takes the
+    // current state along. A primitive's vertices are already in the
+    // filling batch, so the caller made sure it has room for the command
+    // before copying them.
+    Command& append(int32_t kind, const TileSpan& tiles, bool with_state) {
         if (!filling_) begin_batch();
-        if (batch_full(with_state)) {
+        if (batch_full(with_state, tiles.count())) {
             submit();
             begin_batch();
         }
@@ -288,18 +344,18 @@ private:
         Command& cmd = b->commands[index];
         cmd.kind = kind;
         cmd.state = with_state ? state_in_batch_ : 0;
-        const float top = with_state ? float(current_.clip_y0) : y_min;
-        const float bottom = with_state ? float(current_.clip_y1 - 1) : y_max;
-        if (y_min <= y_max) {  // false for NaN, which draws nothing
-            // Clamped to the clip rows, so never negative: truncation floors.
-            const int32_t b0 = int32_t(std::clamp(y_min, top, bottom)) >> BAND_SHIFT;
-            const int32_t b1 = int32_t(std::clamp(y_max, top, bottom)) >> BAND_SHIFT;
-            for (int32_t band = b0; band <= b1; ++band) {
-                std::vector<uint16_t>& list = b->band_lists[band];
-                if (list.empty()) b->active_bands.push_back(band);
-                list.push_back(index);
+        for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
+            for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
+                const int32_t e = b->entry_count++;
+                b->entries[e] = Entry{-1, index};
+                if (b->last_entry[tile] < 0) {
+                    b->first_entry[tile] = e;
+                    b->active_tiles[b->active_count++] = tile;
+                } else {
+                    b->entries[b->last_entry[tile]].next = e;
+                }
+                b->last_entry[tile] = e;
             }
-        }
         return cmd;
     }
 
@@ -307,8 +363,9 @@ private:
         fill_slot_ = int32_t(submitted_ % BATCH_SLOTS);
         Batch& b = batches_[fill_slot_];
         help_until([&] { return !b.in_flight; });
-        for (int32_t band : b.active_bands) b.band_lists[band].clear();
-        b.active_bands.clear();
+        for (int32_t i = 0; i < b.active_count; ++i) b.first_entry[b.active_tiles[i]] = b.last_entry[b.active_tiles[i]] = -1;
+        b.active_count = 0;
+        b.entry_count = 0;
         b.command_count = 0;
         b.vertex_count = 0;
         b.clear_count = 0;
@@ -321,8 +378,8 @@ private:
         Batch& b = batches_[fill_slot_];
         {
             std::lock_guard lock(mutex_);
-            for (int32_t band : b.active_bands) b.task[band] = TASK_PENDING;
-            b.tasks_left = int32_t(b.active_bands.size());
+            for (int32_t i = 0; i < b.active_count; ++i) b.task[b.active_tiles[i]] = TASK_PENDING;
+            b.tasks_left = b.active_count;
             if (b.tasks_left > 0) {
                 b.in_flight = true;
                 in_flight_.push_back(&b);
@@ -334,16 +391,17 @@ private:
         cv_.notify_all();
     }
 
-    // The oldest pending task whose band has nothing older still to do.
-    bool next_task(Batch*& batch, int32_t& band) {
-        std::bitset<MAX_BANDS> blocked;
+    // The oldest pending task whose tile has nothing older still to do.
+    bool next_task(Batch*& batch, int32_t& tile) {
+        std::bitset<MAX_TILES> blocked;
         for (Batch* b : in_flight_) {
-            for (int32_t k : b->active_bands) {
+            for (int32_t i = 0; i < b->active_count; ++i) {
+                const int32_t k = b->active_tiles[i];
                 if (b->task[k] == TASK_NONE || blocked[k]) continue;
                 blocked[k] = true;
                 if (b->task[k] == TASK_PENDING) {
                     batch = b;
-                    band = k;
+                    tile = k;
                     return true;
                 }
             }
@@ -372,17 +430,17 @@ private:
     }
 
     // Runs one task with the mutex held on entry and on return.
-    void run_task(std::unique_lock<std::mutex>& lock, Batch* batch, int32_t band) {
-        batch->task[band] = TASK_RUNNING;
+    void run_task(std::unique_lock<std::mutex>& lock, Batch* batch, int32_t tile) {
+        batch->task[tile] = TASK_RUNNING;
         lock.unlock();
-        process(*batch, band);
+        process(*batch, tile);
         lock.lock();
-        batch->task[band] = TASK_NONE;
+        batch->task[tile] = TASK_NONE;
         if (--batch->tasks_left == 0) {
             batch->in_flight = false;
             in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), batch));
         }
-        // A finished band may unblock the same band of a later batch, or free
+        // A finished tile may unblock the same tile of a later batch, or free
         // the batch the caller waits for.
         cv_.notify_all();
     }
@@ -393,8 +451,8 @@ private:
         std::unique_lock lock(mutex_);
         while (!done()) {
             Batch* batch = nullptr;
-            int32_t band = 0;
-            if (next_task(batch, band)) run_task(lock, batch, band);
+            int32_t tile = 0;
+            if (next_task(batch, tile)) run_task(lock, batch, tile);
             else cv_.wait(lock);
         }
     }
@@ -403,10 +461,10 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             Batch* batch = nullptr;
-            int32_t band = 0;
-            cv_.wait(lock, [&] { return quit_ || next_task(batch, band); });
+            int32_t tile = 0;
+            cv_.wait(lock, [&] { return quit_ || next_task(batch, tile); });
             if (!batch) return;
-            run_task(lock, batch, band);
+            run_task(lock, batch, tile);
         }
     }
 

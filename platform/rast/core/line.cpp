@@ -10,7 +10,7 @@
 
 namespace rast {
 
-void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowRange rows) {
+void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, Region region) {
     if (!st.span) return;
     for (float c : {a.x, a.y, b.x, b.y})
         if (!(std::fabs(c) <= GUARD_BAND)) return;
@@ -54,7 +54,7 @@ void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowRang
     int32_t run_y = 0, run_x0 = 0, run_x1 = 0;
     bool run = false;
     auto flush = [&]() {
-        if (run) st.span(st, p, run_y, 1, &run_x0, &run_x1);
+        if (run) st.span(st, p, run_y, 1, &run_x0, &run_x1, region.x1);
         run = false;
     };
     for (int32_t m = m0; m < m1; ++m) {
@@ -63,7 +63,7 @@ void draw_line(const ShadeState& st, const RVertex& a, const RVertex& b, RowRang
         if (minor < minor_lo || minor >= minor_hi) continue;
         const int32_t n = int32_t(minor);
         const int32_t x = x_major ? m : n, y = x_major ? n : m;
-        if (y < rows.y0 || y >= rows.y1) continue;
+        if (y < region.y0 || y >= region.y1 || x < region.x0 || x >= region.x1) continue;
         if (run && y == run_y && x == run_x1) {
             ++run_x1;
             continue;

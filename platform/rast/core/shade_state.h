@@ -102,9 +102,11 @@ enum : int32_t {
 
 struct ShadeState;
 // Shades rows y0 .. y0 + rows - 1, in row y0 + i the pixels x0[i] <= x < x1[i]
-// (none when x0[i] >= x1[i]); spans lie in the target.
+// (none when x0[i] >= x1[i]); spans lie in the target and left of x_end.
+// Pixels from x_end on are never read or written: another thread may be
+// drawing them.
 using SpanFn = void (*)(const ShadeState& state, const Planes& planes, int32_t y0, int32_t rows,
-                        const int32_t* x0, const int32_t* x1);
+                        const int32_t* x0, const int32_t* x1, int32_t x_end);
 
 // Which attribute planes a state reads.
 enum : uint32_t {

@@ -3,6 +3,7 @@
 // has internal linkage so no AVX2 code can stand in for a portable copy.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

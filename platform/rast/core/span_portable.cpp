@@ -1,4 +1,5 @@
 // The span shaders in portable C++, for CPUs without AVX2; same image.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>

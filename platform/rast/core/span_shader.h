@@ -370,8 +370,9 @@ inline void copy_pixels(uint16_t* to, const uint16_t* from, int32_t count) {
 // single copy of the chunk code.
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
-                const int32_t* x1) {
+                const int32_t* x1, int32_t x_end) {
     const int32_t width = st.target.width;
+    const int32_t end = std::min(width, x_end);
     const VI lanes = lane_index_i();
     const VF lanes_f = lane_index_f();
     const VI top_lanes = igt(vi(4), lanes);
@@ -419,11 +420,11 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
                 const VI xs = vi(xa) + lanes;
                 mask = igt(xs, vi(x0[i] - 1)) & igt(vi(x1[i]), xs);
                 xf = vf(float(xa - p.ox)) + lanes_f;
-                if (width - xa < 8) {  // the row ends inside the chunk
+                if (end - xa < 8) {  // the row, or the part of it this call may touch, ends inside the chunk
                     pieces = 1;
                     piece_color[0] = cp;
                     piece_depth[0] = dp;
-                    piece_count[0] = width - xa;
+                    piece_count[0] = end - xa;
                 }
             }
             if (pieces > 0) {

@@ -91,7 +91,7 @@ void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y
 }  // namespace
 
 void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c,
-                   RowRange rows) {
+                   Region region) {
     if (!st.span) return;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
@@ -123,7 +123,8 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
     int64_t row1 = floor_pixel(std::max({Y[0], Y[1], Y[2]}) - half) + 1;
     const int64_t col0 = ceil_pixel(std::min({X[0], X[1], X[2]}) - half);
     const int64_t col1 = floor_pixel(std::max({X[0], X[1], X[2]}) - half) + 1;
-    if (std::max<int64_t>(col0, st.clip_x0) >= std::min<int64_t>(col1, st.clip_x1)) return;
+    const int64_t clip_x0 = std::max(st.clip_x0, region.x0), clip_x1 = std::min(st.clip_x1, region.x1);
+    if (std::max(col0, clip_x0) >= std::min(col1, clip_x1)) return;
 
     const int64_t FAR_BOUND = int64_t(1) << 40;
     EdgeWalk lefts[2] = {inert_walk(-FAR_BOUND), inert_walk(-FAR_BOUND)};
@@ -153,8 +154,8 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
             e.n_base = -cb;
         }
     }
-    row0 = std::max<int64_t>({row0, st.clip_y0, rows.y0});
-    row1 = std::min<int64_t>({row1, st.clip_y1, rows.y1});
+    row0 = std::max<int64_t>({row0, st.clip_y0, region.y0});
+    row1 = std::min<int64_t>({row1, st.clip_y1, region.y1});
     if (row0 >= row1) return;
 
     // Attribute planes, relative to the pixel holding the first vertex.
@@ -196,7 +197,6 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
     // Spans go to the shader a group of rows at a time.
     enum : int32_t { GROUP = 64 };
     int32_t xl[GROUP], xr[GROUP];
-    const int64_t clip_x0 = st.clip_x0, clip_x1 = st.clip_x1;
     for (int32_t y = y0; y < y1; y += GROUP) {
         const int32_t rows = std::min(int32_t(GROUP), y1 - y);
         for (int32_t i = 0; i < rows; ++i) {
@@ -207,7 +207,7 @@ void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, con
             r0.step();
             r1.step();
         }
-        st.span(st, p, y, rows, xl, xr);
+        st.span(st, p, y, rows, xl, xr, region.x1);
     }
 }
 
