@@ -12,7 +12,8 @@
 // ones, and prints the frame rate of each and their ratio. The first frame
 // of a pass (texture downloads) is left out. On a shared machine whose
 // speed drifts over seconds, frames 30 ms apart see the same machine, where
-// whole runs one after the other do not.
+// whole runs one after the other do not. --alternate 1 compares the machine
+// with itself: its ratio shows how far the method can be trusted.
 // Exit code 0, 1 for an unreadable or damaged recording or an unwritable
 // image, 2 for bad usage.
 #include <algorithm>
@@ -66,7 +67,9 @@ int alternate(const char* path, int32_t many, int32_t passes) {
             return 1;
         }
         for (size_t f = 1; f < result.frame_seconds.size(); ++f) {
-            const int side = threads_for(a, f) == 1 ? 0 : 1;
+            // By the frame's turn, not its count: --alternate 1 compares the
+            // machine with itself, a check on the method.
+            const int side = (f + size_t(a.phase)) % 2 ? 1 : 0;
             seconds[side] += result.frame_seconds[f];
             each[side].push_back(result.frame_seconds[f]);
         }
@@ -84,10 +87,10 @@ int alternate(const char* path, int32_t many, int32_t passes) {
     };
     const double one = double(each[0].size()) / seconds[0], more = double(each[1].size()) / seconds[1];
     const double one_median = 1 / median(each[0]), more_median = 1 / median(each[1]);
-    std::printf("alternating: 1 thread %.1f frames/s, %d threads %.1f frames/s, %d / 1 = %.3f; "
+    std::printf("alternating: 1 thread %.1f frames/s, %d thread%s %.1f frames/s, %d / 1 = %.3f; "
                 "from median frames %.1f and %.1f, %.3f (%zu and %zu frames)\n",
-                one, many, more, many, more / one, one_median, more_median, more_median / one_median,
-                each[0].size(), each[1].size());
+                one, many, many == 1 ? "" : "s", more, many, more / one, one_median, more_median,
+                more_median / one_median, each[0].size(), each[1].size());
     return 0;
 }
 
