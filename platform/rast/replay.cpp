@@ -178,14 +178,16 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
                     excluded += Clock::now() - t0;
                 }
                 lib::buffer_swap(0);
-                const Clock::time_point t1 = Clock::now();
+                Clock::time_point t1 = Clock::now();
                 out->frame_seconds.push_back(
                     std::chrono::duration<double>(t1 - frame_begin - (excluded - excluded_at_frame_begin)).count());
                 if (hook && hook->after_swap) {
                     hook->after_swap(hook->user, out->frame_seconds.size() - 1);
-                    excluded += Clock::now() - t1;
+                    const Clock::time_point t2 = Clock::now();
+                    excluded += t2 - t1;
+                    t1 = t2;
                 }
-                frame_begin = Clock::now();
+                frame_begin = t1;
                 excluded_at_frame_begin = excluded;
                 break;
             }

@@ -40,13 +40,14 @@ int usage() {
     return 2;
 }
 
-// Frame f of a pass draws with many threads when (f + phase) is odd.
+// Frame f of a pass is many threads' turn when (f + phase) is odd.
 struct Alternation {
     int32_t many;
     int32_t phase;
 };
 
-int32_t threads_for(const Alternation& a, size_t frame) { return (frame + size_t(a.phase)) % 2 ? a.many : 1; }
+int turn(const Alternation& a, size_t frame) { return int((frame + size_t(a.phase)) % 2); }
+int32_t threads_for(const Alternation& a, size_t frame) { return turn(a, frame) ? a.many : 1; }
 
 void switch_threads(void* user, size_t frame) {
     const Alternation& a = *static_cast<const Alternation*>(user);
@@ -69,7 +70,7 @@ int alternate(const char* path, int32_t many, int32_t passes) {
         for (size_t f = 1; f < result.frame_seconds.size(); ++f) {
             // By the frame's turn, not its count: --alternate 1 compares the
             // machine with itself, a check on the method.
-            const int side = (f + size_t(a.phase)) % 2 ? 1 : 0;
+            const int side = turn(a, f);
             seconds[side] += result.frame_seconds[f];
             each[side].push_back(result.frame_seconds[f]);
         }

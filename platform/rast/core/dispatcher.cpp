@@ -97,6 +97,12 @@ bool tiles_of(TileSpan& out, float x_min, float x_max, float y_min, float y_max,
     return true;
 }
 
+// The same for a primitive, held to the state's clip window.
+bool clipped_tiles(TileSpan& out, const ShadeState& st, float x_min, float x_max, float y_min, float y_max) {
+    return tiles_of(out, x_min, x_max, y_min, y_max, float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0),
+                    float(st.clip_y1 - 1));
+}
+
 // The pixels of a tile.
 Region tile_region(int32_t tile) {
     const int32_t row = tile / TILE_COLUMNS, column = tile % TILE_COLUMNS;
@@ -172,10 +178,9 @@ public:
         for (int32_t k = 0; k < triangle_count; ++k) {
             const int32_t* t = corners + 3 * k;
             const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
-            TileSpan tiles;
-            if (!tiles_of(tiles, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                          std::max({a.y, b.y, c.y}), float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0),
-                          float(st.clip_y1 - 1)))
+            TileSpan tiles{};
+            if (!clipped_tiles(tiles, st, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}),
+                               std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})))
                 continue;
             if (batch_full(true, tiles.count())) submit();
             if (whole && (!filling_ || copied_before != submitted_)) {
@@ -203,9 +208,8 @@ public:
             draw_line(st, a, b, WHOLE_TARGET);
             return;
         }
-        TileSpan tiles;
-        if (!tiles_of(tiles, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
-                      float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0), float(st.clip_y1 - 1)))
+        TileSpan tiles{};
+        if (!clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
             return;
         if (batch_full(true, tiles.count())) submit();
         const RVertex two[2] = {a, b};
@@ -225,7 +229,7 @@ public:
         }
         const float right = float(std::min(target.width, int32_t(MAX_TARGET_SIDE)) - 1);
         const float bottom = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
-        TileSpan tiles;
+        TileSpan tiles{};
         tiles_of(tiles, 0.0f, right, 0.0f, bottom, 0.0f, right, 0.0f, bottom);
         if (batch_full(false, tiles.count()) || (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS))
             submit();
@@ -326,15 +330,10 @@ private:
     }
 
     // Bins a command by the tiles it may reach; a primitive takes the
-    // current state along. A primitive's vertices are already in the
-    // filling batch, so the caller made sure it has room for the command
-    // before copying them.
+    // current state along. The caller made sure with batch_full that the
+    // filling batch has room, before copying a primitive's vertices into it.
     Command& append(int32_t kind, const TileSpan& tiles, bool with_state) {
         if (!filling_) begin_batch();
-        if (batch_full(with_state, tiles.count())) {
-            submit();
-            begin_batch();
-        }
         Batch* b = &batches_[fill_slot_];
         if (with_state && state_in_batch_ < 0) {
             state_in_batch_ = b->state_count++;
@@ -363,7 +362,10 @@ private:
         fill_slot_ = int32_t(submitted_ % BATCH_SLOTS);
         Batch& b = batches_[fill_slot_];
         help_until([&] { return !b.in_flight; });
-        for (int32_t i = 0; i < b.active_count; ++i) b.first_entry[b.active_tiles[i]] = b.last_entry[b.active_tiles[i]] = -1;
+        for (int32_t i = 0; i < b.active_count; ++i) {
+            const int32_t tile = b.active_tiles[i];
+            b.first_entry[tile] = b.last_entry[tile] = -1;
+        }
         b.active_count = 0;
         b.entry_count = 0;
         b.command_count = 0;
