@@ -55,11 +55,14 @@ bool unit_has_memory(const Device& d, int32_t unit) {
 }
 
 // Rebuilds what the pipeline and the vertex reader see from the render state.
+// The serial moves only when the result differs: the pipeline resolves the
+// state again for every new serial, and most calls set what is already set.
 void sync() {
     Device& d = device();
     const StateBlock& s = d.state;
-    PipelineState& p = d.pipeline;
-    p.serial += 1;
+    // A byte copy, so that padding compares equal below.
+    PipelineState p;
+    std::memcpy(&p, &d.pipeline, sizeof p);
     p.depth_mode = s.depth_mode;
     p.depth_function = s.depth_function;
     p.depth_mask = s.depth_mask;
@@ -106,6 +109,10 @@ void sync() {
             texture_range_fits(d.memory[i], u.source.address, texture_chain_bytes(u.source.shape)))
             make_texture_view(&t.source, d.memory[i].bytes.get(), d.memory[i].size, u.source.address,
                               u.source.shape);
+    }
+    if (std::memcmp(&p, &d.pipeline, sizeof p) != 0) {
+        p.serial = d.pipeline.serial + 1;
+        std::memcpy(&d.pipeline, &p, sizeof p);
     }
     d.format = make_vertex_format(d.generation, s);
 }

@@ -31,9 +31,18 @@ RAST_LANE VF operator/(VF a, VF b) { return {a.v / b.v}; }
 // x86 min/max: the second operand unless the comparison holds (so NaN -> b).
 RAST_LANE VF fmin(VF a, VF b) { return {a.v < b.v ? a.v : b.v}; }
 RAST_LANE VF fmax(VF a, VF b) { return {a.v > b.v ? a.v : b.v}; }
+// std::floor without a call per lane: truncate, step down where that went
+// up, keep every value of magnitude 2^23 or more (already whole, or NaN) and
+// the sign (so -0 stays -0).
 RAST_LANE VF ffloor(VF a) {
-    for (int i = 0; i < 8; ++i) a.v[i] = std::floor(a.v[i]);
-    return a;
+    const VecF magnitude = reinterpret_cast<VecF>(reinterpret_cast<VecI>(a.v) & INT32_MAX);
+    const VecI small = magnitude < 8388608.0f;
+    const VecF in_range = small ? a.v : VecF{};  // no conversion out of range
+    const VecF t = __builtin_convertvector(__builtin_convertvector(in_range, VecI), VecF);
+    const VecF stepped = t - (t > in_range ? VecF{} + 1.0f : VecF{});
+    const VecI sign = reinterpret_cast<VecI>(a.v) & INT32_MIN;
+    const VecF signed_floor = reinterpret_cast<VecF>(reinterpret_cast<VecI>(stepped) | sign);
+    return {small ? signed_floor : a.v};
 }
 RAST_LANE VI flt(VF a, VF b) { return {a.v < b.v}; }
 RAST_LANE VI fle(VF a, VF b) { return {a.v <= b.v}; }

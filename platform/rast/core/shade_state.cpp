@@ -102,6 +102,38 @@ void build_texture(ShadeTexture& out, const TexUnitState& unit, uint64_t epoch, 
     out.alpha = make_combine(unit.alpha_function, unit.alpha_factor, unit.alpha_invert);
 }
 
+// Whether the state is the surfaces' own pass (SURFACE_* in shade_state.h),
+// which has routines with every choice fixed; anything else, however
+// close, takes the general ones.
+int32_t surface_kind(const ShadeState& st, bool depth_work, bool blend, bool alpha_matters) {
+    const auto passes = [](const CombineOp& op) {
+        return op.add == ADD_LOCAL && !op.use_other && !op.use_local && !op.invert;
+    };
+    const auto surface_texture = [](const ShadeTexture& tx) {
+        return tx.min_bilinear && tx.mag_bilinear && tx.mipmap && !tx.clamp_s && !tx.clamp_t;
+    };
+    const CombineOp& c = st.color;
+    const bool modulate = c.use_other && !c.use_local && c.factor == FACTOR_LOCAL && !c.factor_invert && !c.invert &&
+                          st.color_local == SELECT_VERTEX && st.color_other == SELECT_TEXTURE;
+    if (!depth_work || st.depth_function != 3 || blend || alpha_matters || !modulate) return SURFACE_NONE;
+    if (c.add == ADD_LOCAL_ALPHA && st.alpha_local != SELECT_VERTEX) return SURFACE_NONE;
+    if (c.add != ADD_NONE && c.add != ADD_LOCAL_ALPHA) return SURFACE_NONE;
+    if (st.texture_units == 1) {
+        if (!passes(st.tex[0].rgb) || !surface_texture(st.tex[0])) return SURFACE_NONE;
+    } else if (st.texture_units == 2) {
+        // Unit 1 passes its texel; unit 0 blends toward it by its alpha.
+        const CombineOp& b = st.tex[0].rgb;
+        const bool env = b.use_other && b.use_local && b.add == ADD_LOCAL && b.factor == FACTOR_OTHER_ALPHA &&
+                         !b.factor_invert && !b.invert;
+        if (!env || !passes(st.tex[1].rgb) || !passes(st.tex[1].alpha) || !surface_texture(st.tex[0]) ||
+            !surface_texture(st.tex[1]))
+            return SURFACE_NONE;
+    } else {
+        return SURFACE_NONE;
+    }
+    return c.add == ADD_LOCAL_ALPHA ? SURFACE_MODULATE_ADD_ALPHA : SURFACE_MODULATE;
+}
+
 }  // namespace
 
 void build_shade_state(ShadeState& out, const PipelineState& s, const Target& target, uint64_t epoch,
@@ -191,7 +223,9 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     bool units_pass = true;
     for (int32_t u = 0; u < out.texture_units; ++u)
         units_pass = units_pass && passes(out.tex[u].rgb) && passes(out.tex[u].alpha);
-    const SpanKey key{depth_work, fog, out.texture_units, blend, pass, units_pass};
+    const SpanKey key{depth_work,  fog,       out.texture_units,
+                      blend,       pass,      units_pass,
+                      surface_kind(out, depth_work, blend, alpha_matters)};
     out.span = avx2 ? select_span_avx2(key) : select_span_portable(key);
 }
 

@@ -150,6 +150,11 @@ struct ShadeState {
 
 enum : int32_t { FOG_LUT_SIZE = 4096 };
 
+// The surfaces' own pass, which has routines of its own (see
+// surface_kind in shade_state.cpp for when it applies): texture x vertex
+// colour, or that plus vertex alpha (the specular).
+enum : int32_t { SURFACE_NONE = 0, SURFACE_MODULATE = 1, SURFACE_MODULATE_ADD_ALPHA = 2 };
+
 // Span routines chosen by the features that shape the inner loop.
 struct SpanKey {
     bool depth;   // test (and maybe write) the w-buffer
@@ -158,6 +163,7 @@ struct SpanKey {
     bool blend;   // reads the destination colour
     bool pass;    // colour (and alpha where it matters) is the local input unchanged
     bool units_pass;  // every sampled unit's texture combine gives its texel unchanged
+    int32_t surface;  // SURFACE_*: the other fields then say only fog and units
 };
 SpanFn select_span_portable(const SpanKey& key);
 SpanFn select_span_avx2(const SpanKey& key);

@@ -122,26 +122,29 @@ RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, fl
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
 // mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
 // plane's reference pixel.
+// SURFACE: the surfaces' textures, known to be bilinear both ways,
+// mip-mapped and wrapped, so the choices below fold away.
+template <bool SURFACE = false>
 RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
-    VI bilinear = vi(tx.mag_bilinear ? -1 : 0);
-    if (tx.need_lod) {
+    VI bilinear = vi(SURFACE || tx.mag_bilinear ? -1 : 0);
+    if (SURFACE || tx.need_lod) {
         // lambda = log2(rho) + offset + bias = log2(x) / 2 with
         // x = rho^2 * 2^(2 (offset + bias)): the level is half x's exponent.
         VF bs = lod.bs0 + lod.bs1 * xf, bt = lod.bt0 + lod.bt1 * xf;
         VF w2 = w * w;
         VF x = fmax(lod.a2, bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
-        bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
-        if (tx.mipmap) {
+        if (!SURFACE) bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
+        if (SURFACE || tx.mipmap) {
             VI exponent = (shr<23>(bits_of(x)) & vi(255)) - vi(127);
             level = imin(imax(sar<1>(exponent), vi(0)), vi(lv.level_count - 1));
         }
     }
     VI base, wmask, hmask, wlog;
     VF scale_s, scale_t;
-    if (!tx.mipmap || all_equal(level)) {
+    if (!(SURFACE || tx.mipmap) || all_equal(level)) {
         int32_t k = first_lane(level);
         base = vi(lv.base[k]);
         wmask = vi(lv.width_mask[k]);
@@ -162,7 +165,7 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
     const float limit = 1073741824.0f;  // 2^30
     VI u = to_int_clamped(ffloor(s * scale_s), -limit, limit);
     VI v = to_int_clamped(ffloor(t * scale_t), -limit, limit);
-    if (!tx.min_bilinear && !tx.mag_bilinear) {
+    if (!SURFACE && !tx.min_bilinear && !tx.mag_bilinear) {
         VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.low_s, tx.high_s);
         VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.low_t, tx.high_t);
         return unpack_texel(gather(lv.texels, base + shlv(iv, wlog) + iu));
@@ -174,8 +177,18 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
     v = v - half;
     VI fu = u & vi(255) & bilinear, fv = v & vi(255) & bilinear;
     VI iu = sar<8>(u), iv = sar<8>(v);
-    VI u0 = wrap_or_clamp(iu, wmask, tx.low_s, tx.high_s), u1 = wrap_or_clamp(iu + vi(1), wmask, tx.low_s, tx.high_s);
-    VI v0 = wrap_or_clamp(iv, hmask, tx.low_t, tx.high_t), v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
+    VI u0, u1, v0, v1;
+    if (SURFACE) {  // wrap: the clamp bounds take every value
+        u0 = iu & wmask;
+        u1 = (iu + vi(1)) & wmask;
+        v0 = iv & hmask;
+        v1 = (iv + vi(1)) & hmask;
+    } else {
+        u0 = wrap_or_clamp(iu, wmask, tx.low_s, tx.high_s);
+        u1 = wrap_or_clamp(iu + vi(1), wmask, tx.low_s, tx.high_s);
+        v0 = wrap_or_clamp(iv, hmask, tx.low_t, tx.high_t);
+        v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
+    }
     VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
     const SplitTexel t00 = split_texel(gather(lv.texels, row0 + u0));
     const SplitTexel t10 = split_texel(gather(lv.texels, row0 + u1));
@@ -319,6 +332,58 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const LaneBas
     if (DEPTH) store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
 }
 
+// The surfaces' own pass with every choice fixed: depth <= with the write
+// as the state says, textures bilinear, mip-mapped and wrapped, one unit
+// passing its texel or two with unit 0 blended toward unit 1 by unit 1's
+// alpha (the environment map), texture x vertex colour (plus vertex alpha,
+// the specular), no alpha test, no blending. The same numbers as the
+// general routine for that state, without its masks.
+template <bool FOG, int TEX, bool ADD_ALPHA>
+RAST_STAGE void shade_surface_chunk(const ShadeState& st, const Planes& p, const LaneBases& rb, VF xf, VI mask,
+                                    uint16_t* cp, uint16_t* dp) {
+    const VF w = vf(1.0f) / (rb.q + vf(p.q.dx) * xf);
+    const VI depth = encode_depth(w);
+    const VI stored_depth = load_u16(dp);
+    mask = andnot(igt(depth, stored_depth), mask);
+    if (none(mask)) return;
+
+    Rgba vertex;
+    vertex.r = to_int_clamped(rb.r + vf(p.r.dx) * xf, 0.0f, 255.0f);
+    vertex.g = to_int_clamped(rb.g + vf(p.g.dx) * xf, 0.0f, 255.0f);
+    vertex.b = to_int_clamped(rb.b + vf(p.b.dx) * xf, 0.0f, 255.0f);
+    if (ADD_ALPHA) vertex.a = to_int_clamped(rb.a + vf(p.a.dx) * xf, 0.0f, 255.0f);
+
+    const VF s0 = rb.s0 + vf(p.s0.dx) * xf, t0 = rb.t0 + vf(p.t0.dx) * xf;
+    Rgba texture = sample_texture<true>(st.tex[0], rb.lod0, s0, t0, w, xf);
+    if (TEX > 1) {
+        const VF s1 = rb.s1 + vf(p.s1.dx) * xf, t1 = rb.t1 + vf(p.t1.dx) * xf;
+        const Rgba env = sample_texture<true>(st.tex[1], rb.lod1, s1, t1, w, xf);
+        const VI f = widen_factor(env.a);
+        texture.r = clamp255(texture.r + shr<8>(env.r * f) - shr<8>(texture.r * f));
+        texture.g = clamp255(texture.g + shr<8>(env.g * f) - shr<8>(texture.g * f));
+        texture.b = clamp255(texture.b + shr<8>(env.b * f) - shr<8>(texture.b * f));
+    }
+    Rgba out;
+    out.r = shr<8>(texture.r * widen_factor(vertex.r));
+    out.g = shr<8>(texture.g * widen_factor(vertex.g));
+    out.b = shr<8>(texture.b * widen_factor(vertex.b));
+    if (ADD_ALPHA) {
+        out.r = imin(out.r + vertex.a, vi(255));
+        out.g = imin(out.g + vertex.a, vi(255));
+        out.b = imin(out.b + vertex.a, vi(255));
+    }
+
+    if (FOG) {
+        const VI bucket = shr<FOG_LUT_SHIFT>(depth);
+        const VI f = all_equal(bucket) ? vi(st.fog_lut[first_lane(bucket)]) : gather(st.fog_lut, bucket);
+        out.r = out.r - shr<8>(out.r * f) + shr<8>(vi(st.fog_r) * f);
+        out.g = out.g - shr<8>(out.g * f) + shr<8>(vi(st.fog_g) * f);
+        out.b = out.b - shr<8>(out.b * f) + shr<8>(vi(st.fog_b) * f);
+    }
+    store_u16(cp, select(mask, pack_565(out), load_u16(cp)));
+    store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
+}
+
 template <int TEX>
 RAST_INLINE RowBases row_bases(const ShadeState& st, const Planes& p, int32_t y) {
     const float row = float(y - p.oy);
@@ -368,7 +433,7 @@ inline void copy_pixels(uint16_t* to, const uint16_t* from, int32_t count) {
 // textured triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
 // do not lie whole in one row work on a copy; the one call site keeps a
 // single copy of the chunk code.
-template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
+template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS, int SURFACE = SURFACE_NONE>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1, int32_t x_end) {
     const int32_t width = st.target.width;
@@ -435,7 +500,10 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
                 cp = color;
                 dp = depth;
             }
-            shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
+            if constexpr (SURFACE != SURFACE_NONE)
+                shade_surface_chunk<FOG, TEX, SURFACE == SURFACE_MODULATE_ADD_ALPHA>(st, p, rb, xf, mask, cp, dp);
+            else
+                shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
             for (int32_t k = 0; k < pieces; ++k) {
                 copy_pixels(piece_color[k], color + piece_lane[k], piece_count[k]);
                 if (DEPTH) copy_pixels(piece_depth[k], depth + piece_lane[k], piece_count[k]);
@@ -469,7 +537,20 @@ constexpr SpanFn span_for(int32_t textures, bool pass, bool unit_pass) {
     }
 }
 
+template <int SURFACE>
+constexpr SpanFn surface_span(bool fog, int32_t textures) {
+    if (textures == 1)
+        return fog ? &shade_span<true, true, 1, false, false, false, SURFACE>
+                   : &shade_span<true, false, 1, false, false, false, SURFACE>;
+    return fog ? &shade_span<true, true, 2, false, false, false, SURFACE>
+               : &shade_span<true, false, 2, false, false, false, SURFACE>;
+}
+
 RAST_INLINE SpanFn select_span(const SpanKey& key) {
+    if (key.surface == SURFACE_MODULATE && (key.textures == 1 || key.textures == 2))
+        return surface_span<SURFACE_MODULATE>(key.fog, key.textures);
+    if (key.surface == SURFACE_MODULATE_ADD_ALPHA && (key.textures == 1 || key.textures == 2))
+        return surface_span<SURFACE_MODULATE_ADD_ALPHA>(key.fog, key.textures);
     const int32_t t = key.textures < 0 ? 0 : key.textures > 2 ? 2 : key.textures;
     const bool pass = key.pass && t == 0, up = key.units_pass;
     if (key.depth) {

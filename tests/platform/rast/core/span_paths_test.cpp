@@ -169,3 +169,47 @@ TEST_F(SpanPaths, RandomStatesGiveTheSameImage) {
         ASSERT_TRUE(draw(s, 1, seed) == draw(s, 0, seed)) << "round " << round;
     }
 }
+
+// The surfaces' own pass has routines with its choices fixed; the same state
+// with an alpha test that always passes goes through the general routine
+// instead and must draw the same image, on both paths.
+TEST_F(SpanPaths, SurfaceRoutinesMatchTheGeneralOne) {
+    std::mt19937 rng(5);
+    for (int32_t units = 1; units <= 2; ++units)
+        for (int32_t specular = 0; specular < 2; ++specular)
+            for (int32_t fog = 0; fog < 2; ++fog)
+                for (int32_t write = 0; write < 2; ++write)
+                    for (int32_t round = 0; round < 3; ++round) {
+                        PipelineState s = random_state(rng, 45, 29);
+                        s.depth_mode = 2;
+                        s.depth_function = 3;
+                        s.depth_mask = write;
+                        s.fog_mode = fog ? 2 : 0;
+                        s.alpha_test_function = 7;
+                        s.blend_rgb_src = 4;
+                        s.blend_rgb_dst = 0;
+                        s.color_combine = {specular ? 5 : 3, 1, 0, 1, 0};
+                        s.alpha_combine = {1, 0, 0, 2, 0};
+                        s.texture_units = units;
+                        for (int32_t u = 0; u < 2; ++u) {
+                            TexUnitState& t = s.units[u];
+                            t.min_filter = t.mag_filter = t.mipmap_mode = 1;
+                            t.clamp_s = t.clamp_t = 0;
+                            t.source = textures()[u == 0 ? 0 : 1].view;  // both with mip levels
+                            t.rgb_function = t.alpha_function = 1;
+                            t.rgb_factor = t.alpha_factor = t.rgb_invert = t.alpha_invert = 0;
+                        }
+                        if (units == 2) s.units[0] = {1, 1, 1, 0, s.units[0].lod_bias, 0, 0, 7, 2, 1, 8, 0, 0,
+                                                      s.units[0].source};
+                        PipelineState general = s;
+                        general.alpha_test_function = 6;  // alpha >= 0: always, but not the surface pass
+                        general.alpha_reference = 0;
+                        touch(s);
+                        touch(general);
+                        const uint32_t seed = rng();
+                        for (int32_t simd = 0; simd < 2; ++simd)
+                            ASSERT_TRUE(draw(s, simd, seed) == draw(general, simd, seed))
+                                << "units " << units << ", specular " << specular << ", fog " << fog << ", write "
+                                << write << ", simd " << simd;
+                    }
+}
