@@ -1,28 +1,37 @@
 #!/bin/sh
-# Our rasterizer against Mesa's llvmpipe on the same recordings.
+# Our rasterizer against Mesa's llvmpipe on the same recordings, in two
+# columns: llvmpipe drawing the frames as an ordinary OpenGL port of the
+# viewer would ("port": float combines, GL's depth test, early depth
+# testing) and llvmpipe emulating the board bit for bit ("exact": integer
+# combines, the w-buffer code written as the fragment's depth).
 #
 #   bench/compare.sh [BUILD_DIR]        (run from the repository root)
 #
 # Records the shipped scene (environment map, specular, dynamic level of
 # detail and fog on) at 640x480, 1024x768 and 1600x1200 and two synthetic
 # workloads (fill: full-screen layers; small: 160 000 small triangles a
-# frame) at 640x480 and 1024x768, then replays each with 1 and 2 threads
-# through rast-replay and through gl-replay (LP_NUM_THREADS the same),
-# alternating the two over ROUNDS rounds so that load on a shared machine
-# hits both alike. gl-replay plays each recording twice and times the second
-# pass (shader compilation and first uploads left out); both timings end
-# with the last frame finished in memory. Prints a table of median frames/s,
-# the ratio ours / llvmpipe, and the PSNR of our last image against
-# llvmpipe's (a PNG marking the differing pixels is left in OUT).
+# frame) at 640x480 and 1024x768, then replays each on 1 and 2 cores through
+# rast-replay --threads N and both gl-replay modes (LP_NUM_THREADS=N),
+# every run pinned with taskset to the same cores (core 0, or cores 0 and
+# 1): llvmpipe draws on threads of its own beside the calling thread, so
+# equal thread settings alone would not mean equal cores. The three are
+# alternated over ROUNDS rounds so that load on a shared machine hits all
+# alike. gl-replay plays each recording twice and times the second pass
+# (shader compilation and first uploads left out); all timings end with the
+# last frame finished in memory. Prints the median frames/s with the
+# spread (lowest and highest round) beside it, both ratios ours / llvmpipe,
+# and the PSNR of our last image against each llvmpipe image (a PNG marking
+# the differing pixels is left in OUT); the load average before and after.
 #
-# Environment: ROUNDS (default 5), FRAMES (10), THREADS ("1 2"), OUT
-# (compare-out). Needs the build's ripla3, rast-replay, rast-synthetic and
-# gl-replay (the latter two are built when EGL and GL development files are
-# present: apt-get install libegl-dev libgl-dev libgl1-mesa-dri) and
-# ImageMagick's compare.
+# Environment: ROUNDS (default 7), FRAMES (10), THREADS ("1 2"), OUT
+# (compare-out), RECORDINGS (all; e.g. "scene-640x480 fill-640x480").
+# Needs the build's ripla3, rast-replay, rast-synthetic and gl-replay (the
+# latter two are built when EGL and GL development files are present:
+# apt-get install libegl-dev libgl-dev libgl1-mesa-dri), ImageMagick's
+# compare and taskset (util-linux).
 set -e
 build=${1:-build}
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-7}
 frames=${FRAMES:-10}
 threads=${THREADS:-"1 2"}
 out=${OUT:-compare-out}
@@ -33,43 +42,65 @@ for tool in "$build/ripla3" "$ours" "$gl" "$synthetic"; do
     [ -x "$tool" ] || { echo "compare.sh: $tool is missing (build it first)" >&2; exit 1; }
 done
 command -v compare >/dev/null || { echo "compare.sh: ImageMagick's compare is missing" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "compare.sh: taskset is missing" >&2; exit 1; }
 mkdir -p "$out"
 
 printf 'key E\nkey Y\nframes %s\nkey Escape\n' "$frames" > "$out/scene.txt"
-recordings=""
+all=""
 for res in 640x480 1024x768 1600x1200; do
-    RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$out/scene.txt" \
-        RIPLA_RAST_RECORD="$out/scene-$res.rec" "$build/ripla3" -res "$res" > /dev/null 2>&1
-    recordings="$recordings scene-$res"
+    all="$all scene-$res"
 done
 for kind in fill small; do
     for width in 640 1024; do
-        res=$width"x"$((width * 3 / 4))
-        RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$kind-$res.rec" "$synthetic" "$kind" "$width" "$frames"
-        recordings="$recordings $kind-$res"
+        all="$all $kind-$width"x"$((width * 3 / 4))"
     done
+done
+recordings=${RECORDINGS:-$all}
+for rec in $recordings; do
+    kind=${rec%%-*}
+    res=${rec#*-}
+    if [ "$kind" = scene ]; then
+        RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$out/scene.txt" \
+            RIPLA_RAST_RECORD="$out/$rec.rec" "$build/ripla3" -res "$res" > /dev/null 2>&1
+    else
+        RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "${res%x*}" "$frames"
+    fi
 done
 
 . "$(dirname "$0")/replay_rates.sh"
 
+# "median [lowest, highest]" of the numbers on standard input.
+spread() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f [%.1f, %.1f]", m, v[1], v[NR] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+psnr() { compare -metric PSNR "$1" "$2" "$3" 2>&1 || true; }
+
 echo "load before: $(uptime)"
 echo
-echo "| recording | threads | ours frames/s | llvmpipe frames/s | ours / llvmpipe | PSNR dB |"
-echo "|---|---|---|---|---|---|"
+echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | PSNR port dB | PSNR exact dB |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for rec in $recordings; do
     for t in $threads; do
+        cores=0
+        [ "$t" -ge 2 ] && cores="0-$((t - 1))"
         : > "$out/$rec-$t.ours"
-        : > "$out/$rec-$t.gl"
+        : > "$out/$rec-$t.port"
+        : > "$out/$rec-$t.exact"
         r=1
         while [ $r -le "$rounds" ]; do
-            "$ours" --quiet --threads "$t" --image "$out/$rec-ours.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.ours"
-            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.gl"
+            taskset -c "$cores" "$ours" --quiet --threads "$t" --image "$out/$rec-ours.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.ours"
+            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t taskset -c "$cores" \
+                "$gl" --ordinary --image "$out/$rec-port.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.port"
+            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t taskset -c "$cores" \
+                "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.exact"
             r=$((r + 1))
         done
         a=$(median < "$out/$rec-$t.ours")
-        b=$(median < "$out/$rec-$t.gl")
-        psnr=$(compare -metric PSNR "$out/$rec-ours.ppm" "$out/$rec-gl.ppm" "$out/$rec-diff.png" 2>&1 || true)
-        echo "| $rec | $t | $a | $b | $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }') | $psnr |"
+        b=$(median < "$out/$rec-$t.port")
+        c=$(median < "$out/$rec-$t.exact")
+        echo "| $rec | $cores | $(spread < "$out/$rec-$t.ours") | $(spread < "$out/$rec-$t.port") |" \
+             "$(spread < "$out/$rec-$t.exact") | $(ratio "$a" "$b") | $(ratio "$a" "$c") |" \
+             "$(psnr "$out/$rec-ours.ppm" "$out/$rec-port.ppm" "$out/$rec-port-diff.png") |" \
+             "$(psnr "$out/$rec-ours.ppm" "$out/$rec-gl.ppm" "$out/$rec-diff.png") |"
     done
 done
 echo

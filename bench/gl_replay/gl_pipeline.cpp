@@ -124,6 +124,29 @@ void main() {
 }
 )";
 
+// The ordinary port: what a developer porting the viewer to OpenGL would
+// write. Perspective-correct attributes with the clip w = 1/oow, GL's own
+// depth test on a standard projection (near 1, far 65535, the viewer's
+// screen depths) so that llvmpipe tests depth early, float combines
+// generated per combine set, and fog from the 64-entry table as a
+// linear-filtered texture read at 4 log2 w (the table's spacing).
+const char* ORDINARY_VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec4 rgba;
+layout(location = 2) in vec4 st;
+uniform vec2 size;
+out vec4 v_rgba;
+out vec4 v_st;
+const float NEAR = 1.0, FAR = 65535.0;
+void main() {
+    float w = 1.0 / pos.z;
+    vec2 ndc = vec2(2.0 * pos.x / size.x - 1.0, 1.0 - 2.0 * pos.y / size.y);
+    gl_Position = vec4(ndc * w, (FAR + NEAR) / (FAR - NEAR) * w - 2.0 * FAR * NEAR / (FAR - NEAR), w);
+    v_rgba = rgba / 255.0;
+    v_st = st * w;
+}
+)";
+
 struct GlVertex {
     float x, y, q, r, g, b, a, s0, t0, s1, t1;
 };
@@ -144,6 +167,7 @@ struct Run {
 
 struct GlState {
     ShadeState st;
+    uint8_t fog_table[64];  // the ordinary port's fog
     GLuint program;
     GLuint tex[2];
     int32_t width, height;
@@ -152,6 +176,11 @@ struct GlState {
 
 struct Gl {
     bool ready = false;
+    bool ordinary = false;
+    GLuint fog_table_tex = 0;
+    const uint8_t* fog_table_uploaded = nullptr;
+    uint8_t fog_table[64] = {};
+    std::map<std::string, GLuint> ordinary_programs;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     GLuint fbo = 0, color_rb = 0, depth_rb = 0, vao = 0, vbo = 0, fog_tex = 0;
@@ -214,6 +243,103 @@ GLuint program_for(int32_t units, bool fog, bool blend, bool depth) {
     glUniform1i(glGetUniformLocation(p, "tex1"), 1);
     glUniform1i(glGetUniformLocation(p, "fog_lut"), 2);
     g.programs[key] = p;
+    return p;
+}
+
+// One combine of the ordinary port in float: out = f x other (+ local
+// alpha), or local + f x (other - local), clamped, maybe inverted.
+std::string combine_text(const CombineOp& op, const std::string& local, const std::string& other,
+                         const std::string& local_alpha, const std::string& other_alpha, bool rgb) {
+    std::string f = op.factor == FACTOR_LOCAL ? local : op.factor == FACTOR_OTHER_ALPHA ? other_alpha : "0.0";
+    if (op.factor_invert) f = "(1.0 - " + f + ")";
+    std::string out = rgb ? "vec3(0.0)" : "0.0";
+    if (op.use_other && op.use_local) out = "mix(" + local + ", " + other + ", " + f + ")";
+    else if (op.use_other) out = f + " * " + other;
+    if (op.add == ADD_LOCAL && !op.use_local) out = op.use_other ? local + " + " + out : local;
+    if (op.add == ADD_LOCAL_ALPHA) out = local_alpha + " + " + out;
+    out = "clamp(" + out + ", 0.0, 1.0)";
+    if (op.invert) out = "(1.0 - " + out + ")";
+    return out;
+}
+
+std::string source_text(int32_t select, const char* vertex, const char* texture, const char* constant) {
+    return select == SELECT_TEXTURE ? texture : select == SELECT_CONSTANT ? constant : vertex;
+}
+
+bool alpha_matters(const ShadeState& st) {
+    const auto uses_alpha = [](int32_t f) { return f == 1 || f == 5; };
+    return st.alpha_function != 7 || uses_alpha(st.blend_src) || uses_alpha(st.blend_dst);
+}
+
+// The ordinary port's fragment shader for a state: the combines written
+// out, nothing chosen per fragment that the state fixes.
+std::string ordinary_fragment(const ShadeState& st) {
+    std::string t = "#version 330 core\nin vec4 v_rgba;\nin vec4 v_st;\nout vec4 frag;\n"
+                    "uniform sampler2D tex0, tex1, fog_table;\nuniform vec2 scale0, scale1;\n"
+                    "uniform vec4 constant_color;\nuniform vec3 fog_color;\nuniform float alpha_reference;\n"
+                    "void main() {\n    vec4 tc = vec4(0.0);\n";
+    if (st.texture_units > 1) {
+        t += "    vec4 t1 = texture(tex1, v_st.zw * scale1);\n";
+        t += "    vec4 u1 = vec4(" + combine_text(st.tex[1].rgb, "t1.rgb", "vec3(0.0)", "t1.a", "0.0", true) + ", " +
+             combine_text(st.tex[1].alpha, "t1.a", "0.0", "t1.a", "0.0", false) + ");\n";
+    } else {
+        t += "    vec4 u1 = vec4(0.0);\n";
+    }
+    if (st.texture_units > 0) {
+        t += "    vec4 t0 = texture(tex0, v_st.xy * scale0);\n";
+        t += "    tc = vec4(" + combine_text(st.tex[0].rgb, "t0.rgb", "u1.rgb", "t0.a", "u1.a", true) + ", " +
+             combine_text(st.tex[0].alpha, "t0.a", "u1.a", "t0.a", "u1.a", false) + ");\n";
+    }
+    t += "    vec3 local = " + source_text(st.color_local, "v_rgba.rgb", "tc.rgb", "constant_color.rgb") + ";\n";
+    t += "    vec3 other = " + source_text(st.color_other, "v_rgba.rgb", "tc.rgb", "constant_color.rgb") + ";\n";
+    t += "    float la = " + source_text(st.alpha_local, "v_rgba.a", "tc.a", "constant_color.a") + ";\n";
+    t += "    float oa = " + source_text(st.alpha_other, "v_rgba.a", "tc.a", "constant_color.a") + ";\n";
+    t += "    vec4 o = vec4(" + combine_text(st.color, "local", "other", "la", "oa", true) + ", ";
+    t += (alpha_matters(st) ? combine_text(st.alpha, "la", "oa", "la", "oa", false) : std::string("1.0")) + ");\n";
+    if (st.alpha_function != 7) {
+        static const char* const TESTS[8] = {"false", "<", "==", "<=", ">", "!=", ">=", "true"};
+        t += "    if (!(floor(o.a * 255.0 + 0.5) " + std::string(TESTS[st.alpha_function]) +
+             " alpha_reference)) discard;\n";
+    }
+    if (st.fog_lut)
+        t += "    float f = texture(fog_table, vec2((4.0 * log2(max(1.0 / gl_FragCoord.w, 1.0)) + 0.5) / 64.0, 0.5)).r;\n"
+             "    o.rgb = mix(o.rgb, fog_color, f);\n";
+    t += "    frag = o;\n}\n";
+    return t;
+}
+
+// What the ordinary port's shader depends on, as bytes: cheaper to look up
+// than the shader's text.
+std::string ordinary_key(const ShadeState& st) {
+    const auto ops = [](const CombineOp& op) {
+        return std::string{char(op.use_other), char(op.use_local), char(op.add), char(op.factor),
+                           char(op.factor_invert), char(op.invert)};
+    };
+    std::string key{char(st.texture_units), char(st.color_local), char(st.color_other), char(st.alpha_local),
+                    char(st.alpha_other), char(st.alpha_function), char(st.fog_lut != nullptr),
+                    char(alpha_matters(st))};
+    key += ops(st.color) + ops(st.alpha);
+    for (int32_t u = 0; u < st.texture_units; ++u) key += ops(st.tex[u].rgb) + ops(st.tex[u].alpha);
+    return key;
+}
+
+GLuint ordinary_program(const ShadeState& st) {
+    const std::string key = ordinary_key(st);
+    auto it = g.ordinary_programs.find(key);
+    if (it != g.ordinary_programs.end()) return it->second;
+    const std::string text = ordinary_fragment(st);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, compile(GL_VERTEX_SHADER, ORDINARY_VERTEX_SHADER));
+    glAttachShader(p, compile(GL_FRAGMENT_SHADER, text));
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) die("program does not link");
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "tex0"), 0);
+    glUniform1i(glGetUniformLocation(p, "tex1"), 1);
+    glUniform1i(glGetUniformLocation(p, "fog_table"), 2);
+    g.ordinary_programs[key] = p;
     return p;
 }
 
@@ -323,7 +449,21 @@ void apply(const GlState& s) {
     glUniform1i(glGetUniformLocation(p, "unit_pass"), 0);
     if (st.texture_units > 0) set_unit(0, st.tex[0], s.tex[0], glGetUniformLocation(p, "scale0"));
     if (st.texture_units > 1) set_unit(1, st.tex[1], s.tex[1], glGetUniformLocation(p, "scale1"));
-    if (st.fog_lut) {
+    if (g.ordinary) {
+        glUniform4f(glGetUniformLocation(p, "constant_color"), float(st.constant_r) / 255.0f,
+                    float(st.constant_g) / 255.0f, float(st.constant_b) / 255.0f, float(st.constant_a) / 255.0f);
+        glUniform3f(glGetUniformLocation(p, "fog_color"), float(st.fog_r) / 255.0f, float(st.fog_g) / 255.0f,
+                    float(st.fog_b) / 255.0f);
+        glUniform1f(glGetUniformLocation(p, "alpha_reference"), float(st.alpha_reference));
+        if (st.fog_lut) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, g.fog_table_tex);
+            if (std::memcmp(g.fog_table, s.fog_table, sizeof g.fog_table) != 0) {
+                std::memcpy(g.fog_table, s.fog_table, sizeof g.fog_table);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 64, 1, 0, GL_RED, GL_UNSIGNED_BYTE, g.fog_table);
+            }
+        }
+    } else if (st.fog_lut) {
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.fog_tex);
         if (g.fog_uploaded != st.fog_lut) {
@@ -404,6 +544,13 @@ void start() {
     glBindTexture(GL_TEXTURE_2D, g.fog_tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &g.fog_table_tex);
+    glBindTexture(GL_TEXTURE_2D, g.fog_table_tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 64, 1, 0, GL_RED, GL_UNSIGNED_BYTE, g.fog_table);
 }
 
 const ShadeState* resolve(const PipelineState& state, const Target& target) {
@@ -417,8 +564,10 @@ const ShadeState* resolve(const PipelineState& state, const Target& target) {
     const ShadeState& st = s.st;
     const bool depth_test = state.depth_mode != 0;
     s.depth_test = depth_test;
-    s.program = program_for(st.texture_units, st.fog_lut != nullptr,
-                            !(st.blend_src == 4 && st.blend_dst == 0), depth_test);
+    std::memcpy(s.fog_table, state.fog_table, sizeof s.fog_table);
+    s.program = g.ordinary ? ordinary_program(st)
+                           : program_for(st.texture_units, st.fog_lut != nullptr,
+                                         !(st.blend_src == 4 && st.blend_dst == 0), depth_test);
     for (int32_t i = 0; i < st.texture_units; ++i) s.tex[i] = texture_for(st.tex[i].levels);
     g.states.push_back(s);
     g.current_valid = true;
@@ -484,6 +633,8 @@ int32_t raster_set_simd(int32_t) { return 0; }
 int32_t raster_threads() { return 1; }
 
 namespace gl {
+
+void set_ordinary(bool on) { g.ordinary = on; }
 
 int32_t read_back(std::vector<uint16_t>* out, int32_t* width, int32_t* height) {
     if (!g.ready || !g.fbo) return 0;

@@ -1,5 +1,7 @@
-// gl-replay [--image OUT.ppm] [--passes N] RECORDING
+// gl-replay [--ordinary] [--image OUT.ppm] [--passes N] RECORDING
 //
+// --ordinary draws the frames as an ordinary OpenGL port of the viewer
+// would (see gl_pipeline.cpp); without it the board is emulated exactly.
 // Plays a rasterizer recording (RIPLA_RAST_RECORD) with OpenGL, off screen,
 // into an RGB565 colour buffer and a 16-bit depth buffer of the recording's
 // size. The recording is played N times (default 2) and only the last pass
@@ -22,7 +24,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: gl-replay [--image OUT.ppm] [--passes N] RECORDING\n");
+    std::fprintf(stderr, "usage: gl-replay [--ordinary] [--image OUT.ppm] [--passes N] RECORDING\n");
     return 2;
 }
 
@@ -33,7 +35,9 @@ int main(int argc, char** argv) {
     const char* image = nullptr;
     long passes = 2;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--ordinary") == 0) {
+            rast::gl::set_ordinary(true);
+        } else if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
             image = argv[++i];
         } else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc) {
             char* end = nullptr;
