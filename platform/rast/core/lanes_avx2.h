@@ -81,6 +81,21 @@ __attribute__((always_inline)) inline VI gather(const uint32_t* base, VI index) 
     return gather(reinterpret_cast<const int32_t*>(base), index);
 }
 
+// base[index] and base[index + 1] per lane, as two 64-bit loads' halves.
+__attribute__((always_inline)) inline void gather_pair(const uint32_t* base, VI index, VI& first, VI& second) {
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index.v);
+    const auto pair = [base](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k)); };
+    const __m128i q01 = _mm_unpacklo_epi64(pair(i[0]), pair(i[1]));  // a0 b0 a1 b1
+    const __m128i q23 = _mm_unpacklo_epi64(pair(i[2]), pair(i[3]));
+    const __m128i q45 = _mm_unpacklo_epi64(pair(i[4]), pair(i[5]));
+    const __m128i q67 = _mm_unpacklo_epi64(pair(i[6]), pair(i[7]));
+    const __m256 x = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q01), q45, 1));
+    const __m256 y = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q23), q67, 1));
+    first = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88))};   // even words: a0 a1 a2 a3 | a4 ..
+    second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xdd))};  // odd words
+}
+
 // Eight 16-bit values, widened without sign.
 __attribute__((always_inline)) inline VI load_u16(const uint16_t* p) {
     return {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};

@@ -109,6 +109,14 @@ RAST_LANE VI gather(const uint32_t* base, VI index) {
     return r;
 }
 
+// base[index] and base[index + 1] per lane.
+RAST_LANE void gather_pair(const uint32_t* base, VI index, VI& first, VI& second) {
+    for (int i = 0; i < 8; ++i) {
+        first.v[i] = int32_t(base[index.v[i]]);
+        second.v[i] = int32_t(base[index.v[i] + 1]);
+    }
+}
+
 // Eight 16-bit values, widened without sign.
 RAST_LANE VI load_u16(const uint16_t* p) {
     VI r;

@@ -190,10 +190,17 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
         v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
     }
     VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
-    const SplitTexel t00 = split_texel(gather(lv.texels, row0 + u0));
-    const SplitTexel t10 = split_texel(gather(lv.texels, row0 + u1));
-    const SplitTexel t01 = split_texel(gather(lv.texels, row1 + u0));
-    const SplitTexel t11 = split_texel(gather(lv.texels, row1 + u1));
+    VI g00, g10, g01, g11;
+    if (none(andnot(ieq(u1, u0 + vi(1)), vi(-1)))) {  // no lane wraps or clamps: neighbours adjacent
+        gather_pair(lv.texels, row0 + u0, g00, g10);
+        gather_pair(lv.texels, row1 + u0, g01, g11);
+    } else {
+        g00 = gather(lv.texels, row0 + u0);
+        g10 = gather(lv.texels, row0 + u1);
+        g01 = gather(lv.texels, row1 + u0);
+        g11 = gather(lv.texels, row1 + u1);
+    }
+    const SplitTexel t00 = split_texel(g00), t10 = split_texel(g10), t01 = split_texel(g01), t11 = split_texel(g11);
     const VI nfu = vi(256) - fu, nfv = vi(256) - fv;
     const SplitTexel top{lerp_split(t00.rb, t10.rb, fu, nfu), lerp_split(t00.ga, t10.ga, fu, nfu)};
     const SplitTexel bottom{lerp_split(t01.rb, t11.rb, fu, nfu), lerp_split(t01.ga, t11.ga, fu, nfu)};
