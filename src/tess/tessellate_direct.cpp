@@ -5,12 +5,73 @@
 #include "geom/matrix.h"
 #include "geom/vertex_batch.h"
 #include "surface/surface.h"
-#include "tess/basis_tables.h"
-#include "tess/grid_vertex.h"
 #include "tess/patch.h"
-#include "tess/patch_edges.h"
 #include "tess/patch_grid.h"
-#include "tess/patch_mesh.h"
+
+// Cubic basis weights at the n + 1 parameter steps of a patch grid, shared
+// by both parameters: entry k holds B0..B3 (x, y, z, w) at t_k.
+static Vector basis_table[EDGE_LENGTH];
+static Vector basis_derivative_table[EDGE_LENGTH];  // B0'..B3'; only for poly normals
+
+// The same weights by function: basis_columns[f][k] is Bf at t_k (and
+// likewise for the derivatives), so that a whole row of grid points is a
+// loop over k that the compiler turns into vector arithmetic. Rows are padded
+// to whole groups of four; entries past n hold finite leftovers.
+constexpr int32_t BASIS_GROUP = 4;
+constexpr int32_t BASIS_COLUMN_LENGTH = (EDGE_LENGTH + BASIS_GROUP - 1) / BASIS_GROUP * BASIS_GROUP;
+static float basis_columns[4][BASIS_COLUMN_LENGTH];
+static float basis_derivative_columns[4][BASIS_COLUMN_LENGTH];
+
+static void store_columns(float (&columns)[4][BASIS_COLUMN_LENGTH], int32_t k, const Vector& b) {
+    columns[0][k] = b.x;
+    columns[1][k] = b.y;
+    columns[2][k] = b.z;
+    columns[3][k] = b.w;
+}
+
+constexpr float ONE_SIXTH = 0.1666667f;
+
+static Vector bspline_basis(float t) {
+    float t2 = t * t;
+    float t3 = t2 * t;
+    return {(1.0f - 3.0f * t + 3.0f * t2 - t3) * ONE_SIXTH,
+            (4.0f - 6.0f * t2 + 3.0f * t3) * ONE_SIXTH,
+            (1.0f + 3.0f * t + 3.0f * t2 - 3.0f * t3) * ONE_SIXTH, t3 * ONE_SIXTH};
+}
+
+static Vector bspline_derivative(float t) {
+    float t2 = t * t;
+    return {(-3.0f + 6.0f * t - 3.0f * t2) * ONE_SIXTH, (9.0f * t2 - 12.0f * t) * ONE_SIXTH,
+            (3.0f + 6.0f * t - 9.0f * t2) * ONE_SIXTH, 3.0f * t2 * ONE_SIXTH};
+}
+
+static Vector bezier_basis(float t) {
+    float s = 1.0f - t;
+    return {s * s * s, 3.0f * t * s * s, 3.0f * t * t * s, t * t * t};
+}
+
+static Vector bezier_derivative(float t) {
+    float s = 1.0f - t;
+    float t2 = t * t;
+    return {-3.0f * s * s, 3.0f - 12.0f * t + 9.0f * t2, 6.0f * t - 9.0f * t2, 3.0f * t2};
+}
+
+// Entries 0..n of basis_table, and of basis_derivative_table when
+// with_derivatives is set, for the uniform cubic B-spline (bspline set) or the
+// Bezier basis. t_k grows by repeated addition of h = 1 / n. 1 <= n <= 20.
+static void fill_basis_tables(int32_t n, int32_t bspline, int32_t with_derivatives) {
+    const float h = 1.0f / (float)n;
+    float t = 0.0f;
+    for (int32_t k = 0; k <= n; ++k) {
+        basis_table[k] = bspline ? bspline_basis(t) : bezier_basis(t);
+        store_columns(basis_columns, k, basis_table[k]);
+        if (with_derivatives) {
+            basis_derivative_table[k] = bspline ? bspline_derivative(t) : bezier_derivative(t);
+            store_columns(basis_derivative_columns, k, basis_derivative_table[k]);
+        }
+        t += h;
+    }
+}
 
 // The patch's 4 x 4 block, one matrix per coordinate: element (r, c) from
 // block row r, column c.

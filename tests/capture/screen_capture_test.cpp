@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture/screen_capture.h"
-#include "console/headless_display.h"
+#include "tests/console/headless_display.h"
 #include "geom/screen_vertex.h"
 
 namespace {

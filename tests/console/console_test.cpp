@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/font.h"
-#include "console/headless_display.h"
+#include "tests/console/headless_display.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/frame_loop.h"
 #include "app/frame_text.h"
 #include "console/console.h"
-#include "console/headless_display.h"
+#include "tests/console/headless_display.h"
 
 namespace {
 

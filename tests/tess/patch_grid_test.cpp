@@ -4,9 +4,7 @@
 
 #include "app/view_settings.h"
 #include "geom/viewport.h"
-#include "tess/patch_edges.h"
 #include "tess/patch_grid.h"
-#include "tess/patch_mesh.h"
 #include "tests/tess/tess_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/frame_capture.h"
 #include "capture/screen_capture.h"
-#include "console/headless_display.h"
+#include "tests/console/headless_display.h"
 
 namespace {
 
