@@ -75,7 +75,7 @@ PipelineState base_state() {
     s.alpha_combine = {1, 0, 0, 2, 0};
     s.blend_rgb_src = 4;
     s.texture_units = 2;
-    for (int32_t i = 0; i < 64; ++i) s.fog_table[i] = fog_entry(i);
+    for (int32_t i = 0; i < FOG_TABLE_SIZE; ++i) s.fog_table[i] = fog_entry(i);
     for (TexUnitState& u : s.units) {
         u.min_filter = u.mag_filter = 1;
         u.mipmap_mode = 1;

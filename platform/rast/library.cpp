@@ -490,11 +490,11 @@ void fog_color(uint32_t color) {
 
 void fog_table(const uint8_t* table64) {
     if (rec::active()) {
-        uint8_t zero[64] = {};
-        rec::Record(rec::OP_FOG_TABLE).bytes(table64 ? table64 : zero, 64).i32(table64 ? 1 : 0);
+        uint8_t zero[FOG_TABLE_SIZE] = {};
+        rec::Record(rec::OP_FOG_TABLE).bytes(table64 ? table64 : zero, FOG_TABLE_SIZE).i32(table64 ? 1 : 0);
     }
     if (!table64) return;
-    std::memcpy(device().state.fog_table, table64, 64);
+    std::memcpy(device().state.fog_table, table64, FOG_TABLE_SIZE);
     sync();
 }
 

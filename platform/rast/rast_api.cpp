@@ -16,6 +16,8 @@ rast::TexCodes tex_codes(const RastTexInfo& info) {
 
 }  // namespace
 
+static_assert(RAST_FOG_TABLE_SIZE == rast::FOG_TABLE_SIZE);
+
 int rast_resolution_size(int32_t code, int32_t* width, int32_t* height) {
     return rast::resolution_size(code, width, height);
 }

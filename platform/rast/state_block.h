@@ -57,7 +57,7 @@ struct StateBlock {
     uint32_t constant_color;
     int32_t fog_mode;
     uint32_t fog_color;
-    uint8_t fog_table[64];
+    uint8_t fog_table[FOG_TABLE_SIZE];
     uint32_t hints;            // generation 2: rastHints(0, mask)
     int32_t coordinate_space;  // generation 3
     LayoutEntry layout[PARAM_SLOT_COUNT];

@@ -14,8 +14,8 @@ constexpr int32_t FOG_START_INDEX = 40;
 constexpr float FOG_RAMP_STEP = 1.0f / 7.0f;  // 0.14285715 as stored
 constexpr float FOG_EXPONENT = 1.6f;
 
-void build_fog_table(uint8_t table[FOG_TABLE_SIZE]) {
-    for (int32_t i = 0; i < FOG_TABLE_SIZE; ++i) {
+void build_fog_table(uint8_t table[RAST_FOG_TABLE_SIZE]) {
+    for (int32_t i = 0; i < RAST_FOG_TABLE_SIZE; ++i) {
         if (i <= FOG_START_INDEX) {
             table[i] = 0;
             continue;
@@ -53,7 +53,7 @@ void set_render_state() {
     rastVertexLayout(RAST_PARAM_A, offsetof(ScreenVertex, a), 1);
     rastVertexLayout(RAST_PARAM_ST0, offsetof(ScreenVertex, s0), 1);
 #endif
-    uint8_t fog_table[FOG_TABLE_SIZE];
+    uint8_t fog_table[RAST_FOG_TABLE_SIZE];
     build_fog_table(fog_table);
     rastFogColorValue(0);
     rastFogMode(2);                    // fog from the table

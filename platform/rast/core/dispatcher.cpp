@@ -149,7 +149,7 @@ void process(const Batch& batch, int32_t tile) {
         }
         const ShadeState& st = batch.states[c.state];
         const RVertex* v = batch.vertices.data();
-        if (c.kind == COMMAND_TRIANGLE) draw_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], region);
+        if (c.kind == COMMAND_TRIANGLE) raster_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], region);
         else draw_line(st, v[c.v[0]], v[c.v[1]], region);
     }
 }
@@ -166,7 +166,7 @@ public:
         if (thread_count_ <= 1) {
             for (int32_t k = 0; k < triangle_count; ++k) {
                 const int32_t* t = corners + 3 * k;
-                draw_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
+                raster_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
             }
             return;
         }

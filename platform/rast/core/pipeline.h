@@ -51,6 +51,9 @@ struct TexUnitState {
     TextureView source;
 };
 
+// Entries of the fog table; entry i stands for w = 2^(i / 4).
+constexpr int32_t FOG_TABLE_SIZE = 64;
+
 struct PipelineState {
     uint64_t serial;  // bumped by the front end on every change
 
@@ -69,7 +72,7 @@ struct PipelineState {
 
     int32_t fog_mode;  // 0 off, 2 table
     uint32_t fog_color;
-    uint8_t fog_table[64];
+    uint8_t fog_table[FOG_TABLE_SIZE];
 
     int32_t unit1_own_st;  // 0: unit 1 samples at unit 0's coordinates
     int32_t texture_units; // units the board has (1 or 2); unit 1 ignored when 1

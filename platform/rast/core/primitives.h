@@ -28,8 +28,8 @@ constexpr int32_t SUBPIXEL_BITS = 8;
 constexpr int64_t SUBPIXEL_ONE = int64_t(1) << SUBPIXEL_BITS;
 constexpr float GUARD_BAND = 32768.0f;
 
-void draw_triangle(const ShadeState& state, const RVertex& a, const RVertex& b, const RVertex& c,
-                   Region region);
+void raster_triangle(const ShadeState& state, const RVertex& a, const RVertex& b,
+                     const RVertex& c, Region region);
 void draw_line(const ShadeState& state, const RVertex& a, const RVertex& b, Region region);
 
 }  // namespace rast

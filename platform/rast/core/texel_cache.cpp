@@ -24,7 +24,7 @@ struct DecodedEntry {
 };
 
 struct FogEntry {
-    uint8_t table[64];
+    uint8_t table[FOG_TABLE_SIZE];
     uint64_t last_use;
     alignas(32) int32_t lut[FOG_LUT_SIZE];
 };
@@ -187,7 +187,7 @@ const TextureLevels* decoded_texture(const TextureView& view, uint64_t epoch, Dr
     return &g_textures.back()->levels;
 }
 
-double fog_intensity_at(const uint8_t table[64], double w) {
+double fog_intensity_at(const uint8_t table[FOG_TABLE_SIZE], double w) {
     if (!(w > 1.0)) return table[0];
     const double position = 4.0 * std::log2(w);
     if (position >= 63.0) return table[63];
@@ -203,10 +203,10 @@ double fog_intensity_at(const uint8_t table[64], double w) {
     return table[i] + (table[i + 1] - table[i]) * f;
 }
 
-const int32_t* fog_lookup(const uint8_t table[64], DrainFn drain) {
+const int32_t* fog_lookup(const uint8_t table[FOG_TABLE_SIZE], DrainFn drain) {
     ++g_use_clock;
     for (auto& e : g_fog) {
-        if (std::memcmp(e->table, table, 64) == 0) {
+        if (std::memcmp(e->table, table, FOG_TABLE_SIZE) == 0) {
             e->last_use = g_use_clock;
             return e->lut;
         }
@@ -218,7 +218,7 @@ const int32_t* fog_lookup(const uint8_t table[64], DrainFn drain) {
         g_fog.erase(oldest);
     }
     auto e = std::make_unique<FogEntry>();
-    std::memcpy(e->table, table, 64);
+    std::memcpy(e->table, table, FOG_TABLE_SIZE);
     e->last_use = g_use_clock;
     for (int32_t j = 0; j < FOG_LUT_SIZE; ++j) {
         // The middle of the bucket of depth codes j << 4 .. (j << 4) + 15.

@@ -21,10 +21,10 @@ const TextureLevels* decoded_texture(const TextureView& view, uint64_t epoch, Dr
 
 // The fog factor (0..256) for each FOG_LUT_SIZE bucket of the w-depth code,
 // for a 64-entry intensity table.
-const int32_t* fog_lookup(const uint8_t table[64], DrainFn drain);
+const int32_t* fog_lookup(const uint8_t table[FOG_TABLE_SIZE], DrainFn drain);
 
 // Fog intensity 0..255 at w, as the lookup is built from: entry i stands for
 // w = 2^(i/4), linear in w between entries, the end entries hold outside.
-double fog_intensity_at(const uint8_t table[64], double w);
+double fog_intensity_at(const uint8_t table[FOG_TABLE_SIZE], double w);
 
 }  // namespace rast

@@ -90,8 +90,8 @@ void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y
 
 }  // namespace
 
-void draw_triangle(const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c,
-                   Region region) {
+void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
+                     const RVertex& c, Region region) {
     if (!st.span) return;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
