@@ -20,8 +20,11 @@
 # (shader compilation and first uploads left out); all timings end with the
 # last frame finished in memory. Prints the median frames/s with the
 # spread (lowest and highest round) beside it, both ratios ours / llvmpipe,
-# and the PSNR of our last image against each llvmpipe image (a PNG marking
-# the differing pixels is left in OUT); the load average before and after.
+# both ratios of the CPU time the timed passes took (all threads, llvmpipe's
+# over ours: on one core the same question as the frame rates, answered
+# without the time other sessions took from the core), and the PSNR of our
+# last image against each llvmpipe image (a PNG marking the differing pixels
+# is left in OUT); the load average before and after.
 #
 # Environment: ROUNDS (default 7), FRAMES (10), THREADS ("1 2"), OUT
 # (compare-out), RECORDINGS (all; e.g. "scene-640x480 fill-640x480").
@@ -76,29 +79,44 @@ psnr() { compare -metric PSNR "$1" "$2" "$3" 2>&1 || true; }
 
 echo "load before: $(uptime)"
 echo
-echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | PSNR port dB | PSNR exact dB |"
-echo "|---|---|---|---|---|---|---|---|---|"
+# One run: its frames/s to FILE.rate, its CPU seconds to FILE.cpu.
+run() {
+    file=$1
+    shift
+    "$@" > "$out/run.txt"
+    rate < "$out/run.txt" >> "$file.rate"
+    sed -n 's/.*all threads \([0-9.]*\) s.*/\1/p' "$out/run.txt" >> "$file.cpu"
+}
+
+echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | CPU port / ours | CPU exact / ours | PSNR port dB | PSNR exact dB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for rec in $recordings; do
     for t in $threads; do
         cores=0
         [ "$t" -ge 2 ] && cores="0-$((t - 1))"
-        : > "$out/$rec-$t.ours"
-        : > "$out/$rec-$t.port"
-        : > "$out/$rec-$t.exact"
+        for side in ours port exact; do
+            : > "$out/$rec-$t.$side.rate"
+            : > "$out/$rec-$t.$side.cpu"
+        done
         r=1
         while [ $r -le "$rounds" ]; do
-            taskset -c "$cores" "$ours" --quiet --threads "$t" --image "$out/$rec-ours.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.ours"
-            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t taskset -c "$cores" \
-                "$gl" --ordinary --image "$out/$rec-port.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.port"
-            LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t taskset -c "$cores" \
-                "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec" | rate >> "$out/$rec-$t.exact"
+            run "$out/$rec-$t.ours" taskset -c "$cores" "$ours" --quiet --cpu --threads "$t" \
+                --image "$out/$rec-ours.ppm" "$out/$rec.rec"
+            run "$out/$rec-$t.port" env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t \
+                taskset -c "$cores" "$gl" --ordinary --image "$out/$rec-port.ppm" "$out/$rec.rec"
+            run "$out/$rec-$t.exact" env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t \
+                taskset -c "$cores" "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec"
             r=$((r + 1))
         done
-        a=$(median < "$out/$rec-$t.ours")
-        b=$(median < "$out/$rec-$t.port")
-        c=$(median < "$out/$rec-$t.exact")
-        echo "| $rec | $cores | $(spread < "$out/$rec-$t.ours") | $(spread < "$out/$rec-$t.port") |" \
-             "$(spread < "$out/$rec-$t.exact") | $(ratio "$a" "$b") | $(ratio "$a" "$c") |" \
+        a=$(median < "$out/$rec-$t.ours.rate")
+        b=$(median < "$out/$rec-$t.port.rate")
+        c=$(median < "$out/$rec-$t.exact.rate")
+        ca=$(median < "$out/$rec-$t.ours.cpu")
+        cb=$(median < "$out/$rec-$t.port.cpu")
+        cc=$(median < "$out/$rec-$t.exact.cpu")
+        echo "| $rec | $cores | $(spread < "$out/$rec-$t.ours.rate") | $(spread < "$out/$rec-$t.port.rate") |" \
+             "$(spread < "$out/$rec-$t.exact.rate") | $(ratio "$a" "$b") | $(ratio "$a" "$c") |" \
+             "$(ratio "$cb" "$ca") | $(ratio "$cc" "$ca") |" \
              "$(psnr "$out/$rec-ours.ppm" "$out/$rec-port.ppm" "$out/$rec-port-diff.png") |" \
              "$(psnr "$out/$rec-ours.ppm" "$out/$rec-gl.ppm" "$out/$rec-diff.png") |"
     done

@@ -8,8 +8,11 @@
 // is timed, so shader compilation and texture uploads of the first frames
 // are not counted; the timed pass ends with reading the colour buffer back.
 // llvmpipe's threads come from LP_NUM_THREADS. Prints
-// "F frames in S s: R frames/s (RENDERER)". Exit code 1 on a damaged
+// "F frames in S s: R frames/s (RENDERER)" and the timed pass's CPU time of
+// all threads, "cpu: all threads C s". Exit code 1 on a damaged
 // recording or no OpenGL, 2 on bad usage.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,13 @@
 #include "tools/rast_replay/ppm_image.h"
 
 namespace {
+
+// CPU time of every thread of the process, llvmpipe's own included.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 int usage() {
     std::fprintf(stderr, "usage: gl-replay [--ordinary] [--image OUT.ppm] [--passes N] RECORDING\n");
@@ -66,8 +76,10 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> pixels;
     int32_t width = 0, height = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = process_cpu_seconds();
     const int32_t drawn = rast::gl::read_back(&pixels, &width, &height);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = result.process_cpu_seconds + (process_cpu_seconds() - cpu0);
     if (image && (!drawn || !write_ppm(image, pixels, width, height))) {
         std::fprintf(stderr, "gl-replay: can't write '%s'\n", image);
         return 1;
@@ -75,5 +87,6 @@ int main(int argc, char** argv) {
     const size_t frames = result.frame_checksums.size();
     std::printf("%zu frames in %.3f s: %.1f frames/s (%s)\n", frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0,
                 renderer.c_str());
+    std::printf("cpu: all threads %.3f s\n", cpu);
     return 0;
 }
