@@ -224,16 +224,12 @@ GLuint compile(GLenum kind, const std::string& text) {
     return s;
 }
 
-GLuint program_for(int32_t units, bool fog, bool blend, bool depth) {
-    const int32_t key = units | (fog ? 4 : 0) | (blend ? 8 : 0) | (depth ? 16 : 0);
-    auto it = g.programs.find(key);
-    if (it != g.programs.end()) return it->second;
-    const std::string defs = "#version 330 core\n#define UNITS " + std::to_string(units) + "\n#define FOG " +
-                             std::to_string(fog ? 1 : 0) + "\n#define BLEND " + std::to_string(blend ? 1 : 0) +
-                             "\n#define DEPTH " + std::to_string(depth ? 1 : 0) + "\n";
+// A program of both shaders, its samplers on units 0 and 1 and the fog's
+// texture on unit 2.
+GLuint link_program(const char* vertex, const std::string& fragment, const char* fog_sampler) {
     GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, VERTEX_SHADER));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, defs + FRAGMENT_SHADER));
+    glAttachShader(p, compile(GL_VERTEX_SHADER, vertex));
+    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fragment));
     glLinkProgram(p);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -241,7 +237,18 @@ GLuint program_for(int32_t units, bool fog, bool blend, bool depth) {
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "tex0"), 0);
     glUniform1i(glGetUniformLocation(p, "tex1"), 1);
-    glUniform1i(glGetUniformLocation(p, "fog_lut"), 2);
+    glUniform1i(glGetUniformLocation(p, fog_sampler), 2);
+    return p;
+}
+
+GLuint program_for(int32_t units, bool fog, bool blend, bool depth) {
+    const int32_t key = units | (fog ? 4 : 0) | (blend ? 8 : 0) | (depth ? 16 : 0);
+    auto it = g.programs.find(key);
+    if (it != g.programs.end()) return it->second;
+    const std::string defs = "#version 330 core\n#define UNITS " + std::to_string(units) + "\n#define FOG " +
+                             std::to_string(fog ? 1 : 0) + "\n#define BLEND " + std::to_string(blend ? 1 : 0) +
+                             "\n#define DEPTH " + std::to_string(depth ? 1 : 0) + "\n";
+    const GLuint p = link_program(VERTEX_SHADER, defs + FRAGMENT_SHADER, "fog_lut");
     g.programs[key] = p;
     return p;
 }
@@ -327,18 +334,7 @@ GLuint ordinary_program(const ShadeState& st) {
     const std::string key = ordinary_key(st);
     auto it = g.ordinary_programs.find(key);
     if (it != g.ordinary_programs.end()) return it->second;
-    const std::string text = ordinary_fragment(st);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, ORDINARY_VERTEX_SHADER));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, text));
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) die("program does not link");
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "tex0"), 0);
-    glUniform1i(glGetUniformLocation(p, "tex1"), 1);
-    glUniform1i(glGetUniformLocation(p, "fog_table"), 2);
+    const GLuint p = link_program(ORDINARY_VERTEX_SHADER, ordinary_fragment(st), "fog_table");
     g.ordinary_programs[key] = p;
     return p;
 }

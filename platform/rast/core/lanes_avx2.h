@@ -45,6 +45,10 @@ template <int N>
 __attribute__((always_inline)) inline VI shr(VI a) { return {_mm256_srli_epi32(a.v, N)}; }
 template <int N>
 __attribute__((always_inline)) inline VI sar(VI a) { return {_mm256_srai_epi32(a.v, N)}; }
+// Each 32-bit lane as two 16-bit halves: products and shifts per half.
+__attribute__((always_inline)) inline VI mul16(VI a, VI b) { return {_mm256_mullo_epi16(a.v, b.v)}; }
+template <int N>
+__attribute__((always_inline)) inline VI shr16(VI a) { return {_mm256_srli_epi16(a.v, N)}; }
 __attribute__((always_inline)) inline VI shlv(VI a, VI n) { return {_mm256_sllv_epi32(a.v, n.v)}; }
 __attribute__((always_inline)) inline VI imin(VI a, VI b) { return {_mm256_min_epi32(a.v, b.v)}; }
 __attribute__((always_inline)) inline VI imax(VI a, VI b) { return {_mm256_max_epi32(a.v, b.v)}; }

@@ -11,6 +11,7 @@
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 typedef uint32_t U4 __attribute__((vector_size(16)));
+typedef uint16_t H8 __attribute__((vector_size(16)));
 
 struct VF {
     F4 lo, hi;
@@ -82,6 +83,12 @@ template <int N>
 RAST_LANE VI shr(VI a) { return {as_i(as_u(a.lo) >> N), as_i(as_u(a.hi) >> N)}; }
 template <int N>
 RAST_LANE VI sar(VI a) { return {a.lo >> N, a.hi >> N}; }
+// Each 32-bit lane as two 16-bit halves: products and shifts per half.
+RAST_LANE H8 as_h(I4 a) { return reinterpret_cast<H8>(a); }
+RAST_LANE I4 as_i(H8 a) { return reinterpret_cast<I4>(a); }
+RAST_LANE VI mul16(VI a, VI b) { return {as_i(as_h(a.lo) * as_h(b.lo)), as_i(as_h(a.hi) * as_h(b.hi))}; }
+template <int N>
+RAST_LANE VI shr16(VI a) { return {as_i(as_h(a.lo) >> N), as_i(as_h(a.hi) >> N)}; }
 // Counts above 31 give 0, as the vector unit's variable shift does.
 RAST_LANE I4 shlv4(I4 a, I4 n) {
     const U4 count = as_u(n);

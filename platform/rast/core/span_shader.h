@@ -86,8 +86,13 @@ RAST_INLINE SplitTexel split_texel(VI t) {
     return {t & m, shr<8>(t) & m};
 }
 
-// (a (256 - f) + b f) / 256 per channel, f 0..256 given with nf = 256 - f.
-RAST_INLINE VI lerp_split(VI a, VI b, VI f, VI nf) { return shr<8>(a * nf + b * f) & vi(0x00ff00ff); }
+// (a (256 - f) + b f) / 256 per channel, f 0..256 given with nf = 256 - f,
+// both in each 16-bit half of the lane (see halves). Every product and sum
+// stays below 2^16, so 16-bit multiplies give what 32-bit ones would.
+RAST_INLINE VI lerp_split(VI a, VI b, VI f, VI nf) { return shr16<8>(mul16(a, nf) + mul16(b, f)); }
+
+// A weight 0..256 in both 16-bit halves of its lane.
+RAST_INLINE VI halves(VI f) { return f | shl<16>(f); }
 
 RAST_INLINE Rgba join_split(const SplitTexel& t) {
     const VI m = vi(255);
@@ -201,7 +206,9 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
         g11 = gather(lv.texels, row1 + u1);
     }
     const SplitTexel t00 = split_texel(g00), t10 = split_texel(g10), t01 = split_texel(g01), t11 = split_texel(g11);
-    const VI nfu = vi(256) - fu, nfv = vi(256) - fv;
+    const VI nfu = halves(vi(256) - fu), nfv = halves(vi(256) - fv);
+    fu = halves(fu);
+    fv = halves(fv);
     const SplitTexel top{lerp_split(t00.rb, t10.rb, fu, nfu), lerp_split(t00.ga, t10.ga, fu, nfu)};
     const SplitTexel bottom{lerp_split(t01.rb, t11.rb, fu, nfu), lerp_split(t01.ga, t11.ga, fu, nfu)};
     return join_split({lerp_split(top.rb, bottom.rb, fv, nfv), lerp_split(top.ga, bottom.ga, fv, nfv)});
@@ -365,15 +372,17 @@ RAST_STAGE void shade_surface_chunk(const ShadeState& st, const Planes& p, const
     if (TEX > 1) {
         const VF s1 = rb.s1 + vf(p.s1.dx) * xf, t1 = rb.t1 + vf(p.t1.dx) * xf;
         const Rgba env = sample_texture<true>(st.tex[1], rb.lod1, s1, t1, w, xf);
+        // Channels 0..255 and factors 0..256 in 32-bit lanes: the 16-bit
+        // product is the whole product, the upper half stays 0.
         const VI f = widen_factor(env.a);
-        texture.r = clamp255(texture.r + shr<8>(env.r * f) - shr<8>(texture.r * f));
-        texture.g = clamp255(texture.g + shr<8>(env.g * f) - shr<8>(texture.g * f));
-        texture.b = clamp255(texture.b + shr<8>(env.b * f) - shr<8>(texture.b * f));
+        texture.r = clamp255(texture.r + shr<8>(mul16(env.r, f)) - shr<8>(mul16(texture.r, f)));
+        texture.g = clamp255(texture.g + shr<8>(mul16(env.g, f)) - shr<8>(mul16(texture.g, f)));
+        texture.b = clamp255(texture.b + shr<8>(mul16(env.b, f)) - shr<8>(mul16(texture.b, f)));
     }
     Rgba out;
-    out.r = shr<8>(texture.r * widen_factor(vertex.r));
-    out.g = shr<8>(texture.g * widen_factor(vertex.g));
-    out.b = shr<8>(texture.b * widen_factor(vertex.b));
+    out.r = shr<8>(mul16(texture.r, widen_factor(vertex.r)));
+    out.g = shr<8>(mul16(texture.g, widen_factor(vertex.g)));
+    out.b = shr<8>(mul16(texture.b, widen_factor(vertex.b)));
     if (ADD_ALPHA) {
         out.r = imin(out.r + vertex.a, vi(255));
         out.g = imin(out.g + vertex.a, vi(255));
@@ -383,9 +392,9 @@ RAST_STAGE void shade_surface_chunk(const ShadeState& st, const Planes& p, const
     if (FOG) {
         const VI bucket = shr<FOG_LUT_SHIFT>(depth);
         const VI f = all_equal(bucket) ? vi(st.fog_lut[first_lane(bucket)]) : gather(st.fog_lut, bucket);
-        out.r = out.r - shr<8>(out.r * f) + shr<8>(vi(st.fog_r) * f);
-        out.g = out.g - shr<8>(out.g * f) + shr<8>(vi(st.fog_g) * f);
-        out.b = out.b - shr<8>(out.b * f) + shr<8>(vi(st.fog_b) * f);
+        out.r = out.r - shr<8>(mul16(out.r, f)) + shr<8>(mul16(vi(st.fog_r), f));
+        out.g = out.g - shr<8>(mul16(out.g, f)) + shr<8>(mul16(vi(st.fog_g), f));
+        out.b = out.b - shr<8>(mul16(out.b, f)) + shr<8>(mul16(vi(st.fog_b), f));
     }
     store_u16(cp, select(mask, pack_565(out), load_u16(cp)));
     store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
