@@ -49,6 +49,11 @@ struct SdlState {
     bool warped = false;
     int window_x = 0, window_y = 0;
     OsPoint image = {0, 0};
+    // Until the pointer has been inside the focused window (full screen: until
+    // it has moved), where it lies says nothing about where the user looks.
+    bool pointer_entered = false;
+    bool start_seen = false;
+    int start_x = 0, start_y = 0;  // full screen: the pointer when first read
 };
 SdlState sdl;
 
@@ -397,11 +402,40 @@ void pointer_in_window(const SdlWindow* native, int* x, int* y) {
     *y = global_y - window_y;
 }
 
+// Whether the user has taken the pointer: windowed, it has been inside the
+// focused window; full screen, it has moved from where it was at the start
+// other than by a warp.
+bool pointer_taken(const SdlWindow* native, int x, int y) {
+    if (sdl.pointer_entered) return true;
+    if (sdl.fullscreen) {
+        if (!sdl.start_seen) {
+            sdl.start_seen = true;
+            sdl.start_x = x;
+            sdl.start_y = y;
+        }
+        const bool moved = x != sdl.start_x || y != sdl.start_y;
+        const bool at_warp = sdl.warped && x == sdl.window_x && y == sdl.window_y;
+        sdl.pointer_entered = moved && !at_warp;
+    } else {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native->window, &width, &height);
+        sdl.pointer_entered = has_focus(native) && x >= 0 && y >= 0 && x < width && y < height;
+    }
+    return sdl.pointer_entered;
+}
+
 int sdl_query_cursor(OsPoint* out) {
     SdlWindow* native = native_of(app_window());
     if (!native) return 0;
     int x = 0, y = 0;
     pointer_in_window(native, &x, &y);
+    // Not yet the user's: the centre of the image, so the mouse look turns nothing.
+    if (!pointer_taken(native, x, y)) {
+        int width = sdl.image_width, height = sdl.image_height;
+        if (width <= 0 || height <= 0) SDL_GetWindowSize(native->window, &width, &height);
+        *out = {width / 2, height / 2};
+        return 1;
+    }
     // Without the focus the pointer belongs to the user: report it where the
     // program last put it, so the mouse look stands still.
     if (sdl.warped && (!has_focus(native) || (x == sdl.window_x && y == sdl.window_y))) {

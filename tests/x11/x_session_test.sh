@@ -197,4 +197,29 @@ wait_for "the window of a second run" find_window
 wait_for "the scene in the second window" lit_window
 "$wm_close" "$window" || fail "could not send the close request"
 expect_clean_end "the close request"
+
+# Started with the pointer outside its window and away from the screen's centre,
+# the program shows the start view: the lit part of the window is that of a
+# headless capture of the same view (only the waves differ).
+xdotool mousemove 900 700
+RIPLA_PLATFORM=sdl "$program" -res 640x480 >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+wait_for "the window of a third run" find_window
+wait_for "a 640x480 window" window_size_is 640x480
+wait_for "the scene in the third window" lit_window
+sleep 0.5
+shot "$work/third.png"
+mkdir "$work/headless"
+ln -s ../data "$work/headless/data"
+printf 'frames 10\nkey Enter\nframes 3\nkey Escape\n' >"$work/headless/script"
+(cd "$work/headless" && RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=script \
+    "$program" -res 640x480 -screencapture 1 >/dev/null 2>&1) || fail "the headless capture failed"
+lit_mask() { convert "$1" -auto-orient -crop 640x380+0+100 +repage -colorspace Gray -threshold 6% "$2"; }
+lit_mask "$work/third.png" "$work/a.png"
+lit_mask "$work/headless/scrn0.tga" "$work/b.png"
+differing=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+[ "$differing" -lt 12000 ] || fail "the first view is turned by the pointer ($differing of 243200 pixels differ from the start view)"
+xdotool getmouselocation | grep -q "x:900 y:700" || fail "the pointer was warped while the window had no focus"
+"$wm_close" "$window" || fail "could not send the close request"
+expect_clean_end "the close request of the third run"
 echo "PASS"

@@ -3,8 +3,10 @@
 // every coordinate is rounded to the two decimals the file keeps.
 //
 // Seen from the start camera (eye at world (0, 0, 10), looking along +y,
-// world = (20x, 20y, 10z)): the pool lies on the ground ahead, the vase
-// stands behind it on the left, the saddle faces the eye on the right.
+// world = (20x, 20y, 10z)) with the light from world (1, 1, 1), which is
+// ahead, right and above: the pool fills the ground ahead, a ring stands
+// on the left facing right and up into the light, a saddle lies on the
+// right facing up. The camera sees every surface from its lit side.
 // Every size is 3k + 1, so the Bezier reading uses every point too.
 #include <cmath>
 #include <cstdio>
@@ -28,55 +30,72 @@ float keep(double v) {
     return (float)(std::round(v * 100.0) / 100.0 + 0.0);
 }
 
-// The pool: a flat, fine grid in the plane z = 0, columns along +x, rows
-// along +y; the waves move it. 0.1 apart, so the rounding keeps it even.
+// The pool: a flat grid in the plane z = 0, columns along +x, rows along
+// +y, wide enough to fill the lower half of the start view; the waves move it.
 Mesh pool() {
     Mesh mesh = {19, 22, {}};
     for (int i = 0; i < mesh.rows; ++i)
         for (int j = 0; j < mesh.columns; ++j)
-            mesh.points.push_back({-0.9 + 0.1 * j, 1.2 + 0.1 * i, 0.0});
+            mesh.points.push_back({-1.53 + 0.17 * j, 0.66 + 0.13 * i, 0.0});
     return mesh;
 }
 
-// The vase: a tube wrapped around a vertical axis. A row runs once round
-// (counter-clockwise seen from above, so the normals face out) and repeats
-// its first three points, which closes the B-spline reading; the Bezier
-// reading of the same row overshoots the loop.
-Mesh vase() {
-    const int around = 10;
-    const double radius[] = {0.22, 0.38, 0.46, 0.44, 0.34, 0.22, 0.16, 0.18, 0.26, 0.34};
-    const double centre_x = -1.5, centre_y = 4.2, height = 3.0;
-    Mesh mesh = {around + 3, 10, {}};
+Point add(Point a, Point b, double k) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
+
+Point normalized(Point a) {
+    const double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return {a.x / length, a.y / length, a.z / length};
+}
+
+Point cross(Point a, Point b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// World units to surface coordinates, so the shapes are round on screen.
+Point surface_from_world(Point w) { return {w.x / 20.0, w.y / 20.0, w.z / 10.0}; }
+
+// The ring: a torus wrapped from one mesh. Columns run round the tube,
+// rows round the ring, and each repeats its first three points, which
+// closes the B-spline reading both ways; the Bezier reading overshoots.
+// Its axis leans toward the eye's right and up, into the light, so the
+// environment map and the highlight sweep over a face the eye sees.
+Mesh ring() {
+    const int around_tube = 10, around_ring = 13;
+    const Point centre = {-16.0, 33.0, 1.5};  // world units
+    const Point axis = normalized({0.5, 0.05, 0.86});
+    const Point first = normalized(cross(axis, {0.0, 0.0, 1.0}));
+    const Point second = cross(axis, first);
+    const double ring_radius = 8.5, tube_radius = 3.8;
+    Mesh mesh = {around_tube + 3, around_ring + 3, {}};
     for (int i = 0; i < mesh.rows; ++i) {
-        const double z = height * i / (mesh.rows - 1);
+        const double ring_angle = 2.0 * PI * (i % around_ring) / around_ring;
+        const Point out = add({std::cos(ring_angle) * first.x, std::cos(ring_angle) * first.y,
+                               std::cos(ring_angle) * first.z},
+                              second, std::sin(ring_angle));
+        const Point middle = add(centre, out, ring_radius);
         for (int j = 0; j < mesh.columns; ++j) {
-            const double angle = 2.0 * PI * (j % around) / around;
-            mesh.points.push_back({centre_x + radius[i] * std::cos(angle),
-                                   centre_y + radius[i] * std::sin(angle), z});
+            const double tube_angle = -2.0 * PI * (j % around_tube) / around_tube;
+            const Point p = add(add(middle, out, tube_radius * std::cos(tube_angle)), axis,
+                                tube_radius * std::sin(tube_angle));
+            mesh.points.push_back(surface_from_world(p));
         }
     }
     return mesh;
 }
 
-// The saddle: a sheet leaning back from the eye, rows climbing, pushed
-// along its normal by a saddle with a small ripple across it, so that the
-// Bezier reading shows its creases where the B-spline one stays smooth.
+// The saddle: a sheet lying on the right, pushed up and down by a saddle
+// with a small ripple across it, so that the Bezier reading shows its
+// creases where the B-spline one stays smooth.
 Mesh saddle() {
     Mesh mesh = {13, 10, {}};
-    const double centre_x = 1.5, centre_y = 4.4, centre_z = 1.0;
-    const double tilt = 0.35;  // radians back from upright
-    const double up_y = std::sin(tilt), up_z = std::cos(tilt);
-    // Unit normal toward the eye and up: right (1, 0, 0) crossed with up.
-    const double normal_y = -up_z, normal_z = up_y;
+    const double centre_x = 1.05, centre_y = 2.5, centre_z = 0.5;
     for (int i = 0; i < mesh.rows; ++i) {
         const double v = -1.0 + 2.0 * i / (mesh.rows - 1);
         for (int j = 0; j < mesh.columns; ++j) {
             const double u = -1.0 + 2.0 * j / (mesh.columns - 1);
             const double lift = 0.3 * (u * u - v * v) + 0.06 * std::sin(3.0 * PI * u);
-            const double along = 1.2 * v;
-            mesh.points.push_back({centre_x + 0.8 * u,
-                                   centre_y + along * up_y + lift * normal_y,
-                                   centre_z + along * up_z + lift * normal_z});
+            mesh.points.push_back({centre_x + 0.9 * u, centre_y + 1.1 * v,
+                                   centre_z + lift - 0.25 * u});
         }
     }
     return mesh;
@@ -113,7 +132,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_gen: cannot write %s\n", argv[1]);
         return 1;
     }
-    bool ok = write_scene(out, {pool(), vase(), saddle()});
+    bool ok = write_scene(out, {pool(), ring(), saddle()});
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "scene_gen: writing %s failed\n", argv[1]);
