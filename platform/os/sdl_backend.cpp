@@ -403,7 +403,7 @@ void pointer_in_window(const SdlWindow* native, int* x, int* y) {
 }
 
 // Whether the user has taken the pointer: windowed, it has been inside the
-// focused window; full screen, it has moved from where it was at the start
+// focused window since the first frame; full screen, it has moved from where it was at the start
 // other than by a warp.
 bool pointer_taken(const SdlWindow* native, int x, int y) {
     if (sdl.pointer_entered) return true;
@@ -416,7 +416,9 @@ bool pointer_taken(const SdlWindow* native, int x, int y) {
         const bool moved = x != sdl.start_x || y != sdl.start_y;
         const bool at_warp = sdl.warped && x == sdl.window_x && y == sdl.window_y;
         sdl.pointer_entered = moved && !at_warp;
-    } else {
+    } else if (sdl.image_width > 0) {
+        // Before the first frame the window may still cover the screen; it
+        // takes the image's size then.
         int width = 0, height = 0;
         SDL_GetWindowSize(native->window, &width, &height);
         sdl.pointer_entered = has_focus(native) && x >= 0 && y >= 0 && x < width && y < height;
@@ -429,11 +431,15 @@ int sdl_query_cursor(OsPoint* out) {
     if (!native) return 0;
     int x = 0, y = 0;
     pointer_in_window(native, &x, &y);
-    // Not yet the user's: the centre of the image, so the mouse look turns nothing.
+    // Not yet the user's: where the program put it, else the centre of the
+    // confinement (the screen the program draws), so the mouse look turns nothing.
     if (!pointer_taken(native, x, y)) {
+        const OsRect* clip = cursor_clip_rect();
         int width = sdl.image_width, height = sdl.image_height;
         if (width <= 0 || height <= 0) SDL_GetWindowSize(native->window, &width, &height);
-        *out = {width / 2, height / 2};
+        if (sdl.warped) *out = sdl.image;
+        else if (clip) *out = {(clip->left + clip->right) / 2, (clip->top + clip->bottom) / 2};
+        else *out = {width / 2, height / 2};
         return 1;
     }
     // Without the focus the pointer belongs to the user: report it where the

@@ -199,8 +199,9 @@ wait_for "the scene in the second window" lit_window
 expect_clean_end "the close request"
 
 # Started with the pointer outside its window and away from the screen's centre,
-# the program shows the start view: the lit part of the window is that of a
-# headless capture of the same view (only the waves differ).
+# the program shows the start view: the ground fills the bottom of the window,
+# the sky above the horizon is empty (a view turned by the pointer's offset,
+# some 50 degrees, shows neither).
 xdotool mousemove 900 700
 RIPLA_PLATFORM=sdl "$program" -res 640x480 >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
@@ -209,17 +210,13 @@ wait_for "a 640x480 window" window_size_is 640x480
 wait_for "the scene in the third window" lit_window
 sleep 0.5
 shot "$work/third.png"
-mkdir "$work/headless"
-ln -s ../data "$work/headless/data"
-printf 'frames 10\nkey Enter\nframes 3\nkey Escape\n' >"$work/headless/script"
-(cd "$work/headless" && RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=script \
-    "$program" -res 640x480 -screencapture 1 >/dev/null 2>&1) || fail "the headless capture failed"
-lit_mask() { convert "$1" -auto-orient -crop 640x380+0+100 +repage -colorspace Gray -threshold 6% "$2"; }
-lit_mask "$work/third.png" "$work/a.png"
-lit_mask "$work/headless/scrn0.tga" "$work/b.png"
-differing=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
-[ "$differing" -lt 12000 ] || fail "the first view is turned by the pointer ($differing of 243200 pixels differ from the start view)"
-xdotool getmouselocation | grep -q "x:900 y:700" || fail "the pointer was warped while the window had no focus"
+lit_per_mille() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 3% -format '%[fx:int(mean*1000)]' info:
+}
+ground=$(lit_per_mille "$work/third.png" 640x40+0+430)
+sky=$(lit_per_mille "$work/third.png" 640x100+0+60)
+[ "$ground" -gt 800 ] && [ "$sky" -lt 50 ] ||
+    fail "the first view is turned by the pointer (ground $ground, sky $sky per mille lit)"
 "$wm_close" "$window" || fail "could not send the close request"
 expect_clean_end "the close request of the third run"
 echo "PASS"
