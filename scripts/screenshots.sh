@@ -1,0 +1,63 @@
+#!/bin/sh
+# Makes the README's pictures from the shipped scene: four stills at
+# 512 x 384 through tools/contact_sheet (docs/screenshots/NAME.png) and a
+# short animation of the rippling pool under the spinning lighting
+# (docs/screenshots/pool.gif, with ImageMagick's convert). Run from anywhere
+# after building; the program plays a fixed script on a virtual clock.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$root/data" "$work/data"
+cd "$work"
+cat >stills.txt <<'SCRIPT'
+frames 120
+key P
+key Enter
+frames 2
+key E
+key Y
+key Enter
+frames 2
+key E
+key Y
+key W
+key D
+key Enter
+frames 2
+key W
+key D
+key P
+frames 100
+key G
+key Enter
+frames 2
+key Escape
+SCRIPT
+RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=stills.txt \
+    "$root/build/ripla3" -res 512x384 -screencapture 1 >/dev/null
+"$root/build/tools/contact_sheet/contact_sheet" "$work" start scrn0.tga \
+    environment-specular scrn1.tga wireframe-control-points scrn2.tga cracks-green scrn3.tga
+for name in start environment-specular wireframe-control-points cracks-green; do
+    cp "$name.png" "$root/docs/screenshots/$name.png"
+done
+rm -f scrn*.tga
+
+# The animation: a short drag sets the lighting spinning, then 48 frames in a row.
+cat >spin.txt <<'SCRIPT'
+frames 150
+move 256 192
+press left 256 192
+frames 1
+move 276 192
+release left 276 192
+frames 10
+key Enter
+frames 60
+key Escape
+SCRIPT
+RIPLA_PLATFORM=headless RIPLA_FRAME_MS=40 RIPLA_SCRIPT=spin.txt \
+    "$root/build/ripla3" -res 512x384 -screencapture 48 >/dev/null
+frames=$(ls scrn*.tga | sort -V)
+convert -delay 8 -loop 0 $frames -auto-orient -resize 320x240 -layers Optimize "$root/docs/screenshots/pool.gif"
+echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green}.png and pool.gif"
