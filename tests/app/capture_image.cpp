@@ -40,3 +40,12 @@ int differing_pixels(const Image& a, const Image& b) {
                  a.pixels[i].b != b.pixels[i].b;
     return count;
 }
+
+long brightness(const Image& image) {
+    long sum = 0;
+    for (Rgb p : image.pixels) sum += p.r + p.g + p.b;
+    return sum;
+}
+
+bool pure_green(Rgb p) { return p.g >= 120 && p.r < 30 && p.b < 30; }
+bool pure_red(Rgb p) { return p.r >= 120 && p.g < 30 && p.b < 30; }

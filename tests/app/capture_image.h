@@ -21,3 +21,8 @@ Image read_capture(const std::string& path);
 int count_pixels(const Image& image, bool (*test)(Rgb));
 // -1 when the sizes differ.
 int differing_pixels(const Image& a, const Image& b);
+// Sum of r + g + b over the image.
+long brightness(const Image& image);
+// The gap fill's green and the control points' red.
+bool pure_green(Rgb p);
+bool pure_red(Rgb p);

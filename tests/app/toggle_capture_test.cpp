@@ -12,15 +12,7 @@
 
 namespace {
 
-long brightness(const Image& image) {
-    long sum = 0;
-    for (Rgb p : image.pixels) sum += p.r + p.g + p.b;
-    return sum;
-}
-
 bool lit(Rgb p) { return p.r + p.g + p.b > 24; }
-bool pure_green(Rgb p) { return p.g >= 120 && p.r < 30 && p.b < 30; }
-bool pure_red(Rgb p) { return p.r >= 120 && p.g < 30 && p.b < 30; }
 
 // One capture per feature, each taken with only that feature changed.
 const char* TOUR =

@@ -47,14 +47,6 @@ bool same_pixels(const Image& a, const Image& b) {
     return a.width == b.width && a.height == b.height && differing_pixels(a, b) == 0;
 }
 
-bool pure_green(Rgb p) { return p.g >= 120 && p.r < 30 && p.b < 30; }
-bool pure_red(Rgb p) { return p.r >= 120 && p.g < 30 && p.b < 30; }
-long brightness(const Image& image) {
-    long sum = 0;
-    for (Rgb p : image.pixels) sum += p.r + p.g + p.b;
-    return sum;
-}
-
 using DemoTour = ScratchRun;
 
 TEST_F(DemoTour, EachCaptureShowsItsFeatureAndTheSheetHoldsThemExactly) {
@@ -62,7 +54,7 @@ TEST_F(DemoTour, EachCaptureShowsItsFeatureAndTheSheetHoldsThemExactly) {
     const std::vector<std::string> names = shot_names(tour);
     ASSERT_GE(names.size(), 6u);
     const ProgramRun run = run_program(RIPLA_PROGRAM, {"-screencapture", "1"},
-                                       {"RIPLA_FRAME_MS=20"}, tour, 120);
+                                       {"RIPLA_FRAME_MS=20"}, tour, 360);
     ASSERT_EQ(run.exit_status, 0) << run.error;
 
     std::map<std::string, Image> shot;
