@@ -80,7 +80,9 @@ uint64_t fnv1a(const void* data, size_t count, uint64_t hash) {
     return hash;
 }
 
-int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* error, const SwapHook* hook) {
+namespace {
+
+int replay_records(ReplayResult* out, const uint8_t* data, size_t size, std::string* error, const SwapHook* hook) {
     *out = ReplayResult{};
     if (size < HEADER_BYTES || std::memcmp(data, MAGIC, sizeof MAGIC) != 0) {
         *error = "not a recording of library calls";
@@ -348,6 +350,17 @@ int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* err
     out->caller_cpu_seconds = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - caller0;
     out->process_cpu_seconds = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
     return 1;
+}
+
+}  // namespace
+
+int replay(ReplayResult* out, const uint8_t* data, size_t size, std::string* error, const SwapHook* hook) {
+    const int ok = replay_records(out, data, size, error, hook);
+    // A damaged or cut recording ends without its shutdown record; the
+    // library is ended here all the same, so no queued drawing outlives the
+    // buffers it draws into when the process exits.
+    lib::shutdown();
+    return ok;
 }
 
 int replay_file(ReplayResult* out, const char* path, std::string* error, const SwapHook* hook) {

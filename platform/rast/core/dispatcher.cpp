@@ -16,8 +16,10 @@
 // frame's clear and primitives do not wait for the last one's tail.
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -156,7 +158,13 @@ void process(const Batch& batch, int32_t tile) {
 
 class Dispatcher {
 public:
-    ~Dispatcher() { stop_workers(); }
+    // At exit the buffers queued work would draw into may be gone already
+    // (the library's device is destroyed first): queued work is dropped,
+    // only tasks already running finish.
+    ~Dispatcher() {
+        drop_queued_work();
+        stop_workers();
+    }
 
     void triangles(const PipelineState& state, const Target& target, const RVertex* vertices,
                    int32_t vertex_count, const int32_t* corners, int32_t triangle_count) {
@@ -279,19 +287,50 @@ private:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     }
 
+    // Reads the environment once; a value it cannot use is said on
+    // standard error and the default kept.
     void start_once() {
         if (started_) return;
         started_ = true;
         const char* simd = std::getenv("RIPLA_RAST_SIMD");
-        use_avx2_ = cpu_has_avx2() && !(simd && (std::strcmp(simd, "portable") == 0 || std::strcmp(simd, "0") == 0));
+        const bool portable = simd && (std::strcmp(simd, "portable") == 0 || std::strcmp(simd, "0") == 0);
+        if (simd && !portable)
+            std::fprintf(stderr, "RIPLA_RAST_SIMD: '%s' is neither 'portable' nor '0'; ignored\n", simd);
+        use_avx2_ = cpu_has_avx2() && !portable;
         int32_t count = int32_t(std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1u),
                                                    DEFAULT_MAX_THREADS));
         if (const char* env = std::getenv("RIPLA_RAST_THREADS")) {
             char* end = nullptr;
+            errno = 0;
             const long n = std::strtol(env, &end, 10);
-            if (end != env && *end == '\0' && n >= 1) count = int32_t(std::min<long>(n, MAX_THREADS));
+            if (end != env && *end == '\0' && errno == 0 && n >= 1 && n <= MAX_THREADS)
+                count = int32_t(n);
+            else
+                std::fprintf(stderr, "RIPLA_RAST_THREADS: '%s' is not a whole number from 1 to %d; drawing with %d\n",
+                             env, int(MAX_THREADS), int(count));
         }
         start_workers(count);
+    }
+
+    // Forgets every task not yet started and the batch being filled.
+    void drop_queued_work() {
+        std::lock_guard lock(mutex_);
+        filling_ = false;
+        for (size_t i = 0; i < in_flight_.size();) {
+            Batch* b = in_flight_[i];
+            for (int32_t k = 0; k < b->active_count; ++k) {
+                uint8_t& task = b->task[b->active_tiles[k]];
+                if (task != TASK_PENDING) continue;
+                task = TASK_NONE;
+                --b->tasks_left;
+            }
+            if (b->tasks_left == 0) {
+                b->in_flight = false;
+                in_flight_.erase(in_flight_.begin() + ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
     }
 
     static void drain_for_cache();
