@@ -49,14 +49,14 @@ bool read_base_level(WorkPixel* base, FILE* f, const uint8_t* header, uint32_t p
         const uint8_t entry_bits = header[7];
         if (map_type == 0 || entry_bits != COLOUR_MAP_ENTRY_BITS || map_length > MAX_COLOUR_MAP_ENTRIES)
             return false;
-        uint8_t map[MAX_COLOUR_MAP_ENTRIES * 3];
+        // Indexes past the stored entries read black, as they always have:
+        // such files exist and must keep loading.
+        uint8_t map[MAX_COLOUR_MAP_ENTRIES * 3] = {};
         if (!read_exactly(f, map, map_length * 3)) return false;
         auto indexes = allocate<uint8_t>(pixels);
         if (!indexes || !read_exactly(f, indexes.get(), pixels)) return false;
         for (uint32_t i = 0; i < pixels; ++i) {
-            const uint32_t index = indexes[i];
-            if (index >= map_length) return false;  // would read past the map
-            const uint8_t* entry = map + index * 3;
+            const uint8_t* entry = map + uint32_t(indexes[i]) * 3;
             base[i] = WorkPixel{entry[0], entry[1], entry[2], alpha};
         }
         return true;
@@ -116,5 +116,6 @@ int load_tga_texture(const char* path, TextureImage* texture, int32_t format, ui
     texture->aspect = codes.aspect;
     texture->format = code;
     texture->data = texels;
+    texture->owns_data = 1;
     return 1;
 }

@@ -91,6 +91,11 @@ TEST(TgaReader, PixelKindsAndPackings) {
     full_map.body.assign(256 * 3, 0);
     full_map.body[255 * 3 + 2] = 0xF0;  // the last entry is red
     full_map.body.push_back(255);
+    TgaFile past_the_map = mapped;
+    past_the_map.body.back() = 3;  // entries 0 to 2 are stored
+    TgaFile one_entry = mapped;
+    one_entry.header[5] = 1;
+    one_entry.body = {0xFF, 0xFF, 0xFF, 255};
     struct Case {
         const char* name;
         TgaFile file;
@@ -112,6 +117,8 @@ TEST(TgaReader, PixelKindsAndPackings) {
         {"32-bit alpha in format 12", one_pixel(32, {0x56, 0x34, 0x12, 0xC8}), 12, 0x11, 12, 0xC135},
         {"8-bit through the colour map", mapped, 12, 0xA0, 12, 0xA963},
         {"8-bit, index 255 of 256 entries", full_map, 13, 0x01, 13, 0x01F0},
+        {"8-bit, an index past the stored map reads black", past_the_map, 12, 0xA0, 12, 0xA000},
+        {"8-bit, index 255 of one white entry reads black", one_entry, 13, 0x01, 13, 0x0100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +166,6 @@ TEST(TgaReader, RejectedFilesLeaveTheRecordUntouched) {
     mapped.header[5] = 2;
     mapped.header[7] = 24;
     mapped.body = {1, 2, 3, 4, 5, 6, 0, 1};
-    TgaFile index_beyond = mapped;
-    index_beyond.body.back() = 2;  // the map has entries 0 and 1
     const TgaFile good = uniform_tga(16, 16, 1, 2, 3);
     const size_t good_size = 18 + good.body.size();
     struct Case {
@@ -180,7 +185,6 @@ TEST(TgaReader, RejectedFilesLeaveTheRecordUntouched) {
         {"8-bit without colour map", with(mapped, 1, 0), 0, SIZE_MAX},
         {"8-bit with 16-bit map entries", with(mapped, 7, 16), 0, SIZE_MAX},
         {"8-bit with 257 map entries", with(with(mapped, 5, 1), 6, 1), 0, SIZE_MAX},
-        {"8-bit index beyond the map", index_beyond, 0, SIZE_MAX},
         {"colour map cut short", mapped, 0, 18 + 5},
         {"header cut short", good, 0, 17},
         {"pixels cut short", good, 0, good_size - 1},
