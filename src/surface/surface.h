@@ -32,7 +32,9 @@ extern int32_t surface_count;
 // 1 when the file was read completely and has replaced the set; 0 otherwise,
 // with the set untouched or empty (see the reader).
 int load_surface_file(const char* path);
-// 1 when the whole set was written; 0 when it could not be, the file as it was.
+// 1 when the whole set was written; 0 when it could not be (a file the user
+// may not write is refused), the file as it was unless it had to be
+// rewritten in place and that write failed part-way.
 int save_surface_file(const char* path);
 // Frees every surface's arrays and the set's array; the set is empty after.
 void release_surfaces();

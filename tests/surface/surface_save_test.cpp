@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -118,6 +120,104 @@ TEST(SurfaceFileSave, KeepsLinkAndPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(read_text(real).substr(0, 17), "B-Spline Surface\n");
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"meshes.txt", "ripla.txt"}));
+    release_surfaces();
+}
+
+constexpr uid_t NOBODY = 65534;
+constexpr int SKIPPED = 77;
+
+// Saves as a user without root's powers over files: this process when it
+// runs as one, else a child that becomes nobody. SKIPPED when neither is
+// possible.
+int save_as_user(const std::string& path) {
+    if (geteuid() != 0) return save_surface_file(path.c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(SKIPPED);
+        _exit(save_surface_file(path.c_str()));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat info{};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+// What a user relies on: a file they may not write is left alone, a file in
+// a folder that takes no new file is still saved, and otherwise the file is
+// replaced whole, never left half written.
+TEST(SurfaceFileSave, PermissionsOfFileAndFolder) {
+    install_surfaces({SMALL});
+    ScratchFolder scratch;
+    if (geteuid() == 0 && chown(scratch.path.c_str(), NOBODY, NOBODY) != 0) GTEST_SKIP() << "can't hand a folder to nobody";
+    const std::string old_text = "the user's meshes\n";
+    struct Case {
+        const char* name;
+        mode_t file_mode, folder_mode;
+        int result;
+        bool new_text, same_inode;
+    };
+    const Case cases[] = {
+        {"write-protected file in a writable folder: refused", 0444, 0755, 0, false, true},
+        {"writable file in a read-only folder: written in place", 0644, 0555, 1, true, true},
+        {"writable file in a writable folder: replaced whole", 0640, 0755, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratch.path + "/" + std::to_string(&c - cases);
+        const std::string path = folder + "/ripla.txt";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write_text(path, old_text);
+        ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(folder.c_str(), NOBODY, NOBODY), 0);
+            ASSERT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+        const ino_t before = inode_of(path);
+
+        const int result = save_as_user(path);
+        if (result == SKIPPED) GTEST_SKIP() << "runs as root and can't become nobody; the permission cases need a user without root's rights";
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(read_text(path) == old_text, !c.new_text);
+        if (c.new_text) EXPECT_EQ(read_text(path).substr(0, 17), "B-Spline Surface\n");
+        EXPECT_EQ(inode_of(path) == before, c.same_inode);
+        struct stat info{};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.file_mode);
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"ripla.txt"}) << "nothing left beside it";
+        chmod(folder.c_str(), 0755);
+    }
+    release_surfaces();
+}
+
+// Replacing would part a file from its other names, or (saved by root)
+// give it a new owner: such files are written in place.
+TEST(SurfaceFileSave, KeepsHardLinksAndOwner) {
+    install_surfaces({SMALL});
+    ScratchFolder folder;
+    const std::string path = folder.file("ripla.txt");
+    const std::string other = folder.file("other-name.txt");
+    write_text(path, "old");
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    EXPECT_EQ(read_text(other).substr(0, 17), "B-Spline Surface\n");
+    EXPECT_EQ(inode_of(path), inode_of(other));
+    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"other-name.txt", "ripla.txt"}));
+
+    if (geteuid() != 0) return;  // only root can give the file to another owner
+    ASSERT_EQ(unlink(other.c_str()), 0);
+    ASSERT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0);
+    write_text(path, "old");
+    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    struct stat info{};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, NOBODY);
+    EXPECT_EQ(read_text(path).substr(0, 17), "B-Spline Surface\n");
     release_surfaces();
 }
 
