@@ -38,8 +38,9 @@ static void describe_font_texture() {
     font_texture.aspect = FONT_ASPECT;
     font_texture.format = RAST_TEXFMT_ALPHA_8;
     // The library only reads the texels; the record's pointer type is shared
-    // with the 16-bit textures.
+    // with the 16-bit textures. Borrowed: releasing the record never frees them.
     font_texture.data = reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(FONT_BITMAP.data()));
+    font_texture.owns_data = 0;
 }
 
 static void build_glyph_origins() {

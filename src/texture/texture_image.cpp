@@ -17,8 +17,9 @@ uint16_t* allocate_texels(uint32_t count) {
 }
 
 void free_texture_texels(TextureImage* texture) {
-    std::free(texture->data);
+    if (texture->owns_data) std::free(texture->data);
     texture->data = nullptr;
+    texture->owns_data = 0;
 }
 
 namespace {

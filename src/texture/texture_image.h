@@ -31,6 +31,8 @@ struct TextureImage {
     int32_t aspect;
     int32_t format;
     uint16_t* data;          // all mip levels, largest first, row by row
+    int32_t owns_data;       // 1: data came from allocate_texels and goes with the record;
+                             // 0: borrowed (the font's static bitmap), never freed
     uint32_t mem_size;       // bytes of texture memory the chain needs
     TextureResidency residency[TEXTURE_UNIT_SLOTS];
 };
@@ -48,7 +50,8 @@ int load_tga_texture(const char* path, TextureImage* texture, int32_t format, ui
                      uint8_t extra_levels);
 
 // Texels of the reader's chains: allocate_texels gives count texels or none;
-// free_texture_texels frees a record's data (allocated that way) and clears it.
+// free_texture_texels frees a record's data when the record owns it, and
+// clears it either way.
 uint16_t* allocate_texels(uint32_t count);
 void free_texture_texels(TextureImage* texture);
 

@@ -63,6 +63,12 @@ TEST(Font, OpeningTheConsoleDescribesTheFontAndBuildsTheGlyphTable) {
 #endif
     EXPECT_EQ(font_texture.format, 2);
     EXPECT_EQ((const void*)font_texture.data, (const void*)FONT_BITMAP.data());
+    // Borrowed: releasing the record must not free the static bitmap (that
+    // would end the process).
+    TextureImage released = font_texture;
+    free_texture_texels(&released);
+    EXPECT_EQ(released.data, nullptr);
+    EXPECT_EQ(released.owns_data, 0);
 
     struct OriginCase {
         char c;

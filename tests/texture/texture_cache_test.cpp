@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "platform/rast/front/rast_fixture.h"
 #include "texture/cache_trace.h"
 #include "texture/mip_levels.h"
@@ -65,6 +66,7 @@ protected:
         t.format = TEXTURE_FORMAT_RGB_565;
         const uint32_t n = mip_chain_pixels(1u << shape.lw, 1u << shape.lh, shape.levels - 1);
         t.data = allocate_texels(n);
+        t.owns_data = 1;
         const uint16_t colour = colour_of(&t);
         for (uint32_t i = 0; i < n; ++i) t.data[i] = colour;
         return &t;
@@ -253,6 +255,31 @@ TEST_F(TextureCacheTest, ReplacesTheLeastRecentlyUsedTextureThatIsLargeEnough) {
     TextureImage* f = place(S64K);
     EXPECT_EQ(address(f), 0u) << "equal times: the one met first";
     expect_not_resident(d);
+    expect_samples_all();
+}
+
+// A hit counts as a use: of two textures, the one selected last stays when
+// a third needs a place, though it was placed first.
+TEST_F(TextureCacheTest, ASelectionMarksTheTextureUsed) {
+    auto set_clock = [](uint32_t ms) {
+        clock_start(true, ms);
+        clock_on_present();
+    };
+    start("texmem=262144");
+    set_clock(1000);
+    TextureImage* a = place(S128K);
+    set_clock(2000);
+    TextureImage* b = place(S128K);
+    EXPECT_EQ(entry(a).last_used, 1000u);
+    set_clock(3000);
+    select_texture(&cache_, a);
+    EXPECT_EQ(entry(a).last_used, 3000u);
+    set_clock(4000);
+    TextureImage* c = place(S128K);
+    clock_start(false, 0);
+    expect_not_resident(b);
+    EXPECT_EQ(address(c), 128 * K);
+    EXPECT_EQ(list(), (std::vector<const TextureImage*>{a, c}));
     expect_samples_all();
 }
 
