@@ -26,8 +26,10 @@ struct DeviceInfo {
 
 extern DeviceInfo device_info;
 
-// 1 when the library runs, the texture units are known and every cache exists.
+// 1 when the library runs, the texture units are known and every cache exists;
+// 0 with the library ended and nothing held.
 int device_start();
+// Frees the caches (and the saved-state buffer) and ends the library.
 void device_shutdown();
 // Opens the first entry of 1024x768, 800x600, 640x480 (from 800x600 on a
 // one-unit device) that the board accepts; 1 on success.

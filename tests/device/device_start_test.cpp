@@ -6,6 +6,7 @@
 #include "device/device_info.h"
 #include "device/display_open.h"
 #include "platform/os/os.h"
+#include "platform/rast/rast.h"
 
 namespace {
 
@@ -28,6 +29,31 @@ protected:
         os_stop();
     }
 };
+
+// Whether the library runs: a display opens only then.
+bool library_running() {
+    const auto display = rastOpenDisplay(nullptr, RAST_RES_640x480, 0, 1, 0, 2, 1);
+    if (!display) return false;
+#if RIPLA_GEN == 2
+    rastCloseDisplay();
+#else
+    rastCloseDisplay(display);
+#endif
+    return true;
+}
+
+// Every process-wide owner the device start fills is empty again. A leak
+// check cannot see what a global still holds at exit, so this is asked here.
+void expect_nothing_held() {
+    EXPECT_EQ(texture_cache(0), nullptr);
+    EXPECT_EQ(texture_cache(1), nullptr);
+    EXPECT_EQ(device_info.caches[0], nullptr);
+    EXPECT_EQ(device_info.caches[1], nullptr);
+#if RIPLA_GEN == 3
+    EXPECT_EQ(device_info.state_buffer, nullptr);
+#endif
+    EXPECT_FALSE(library_running());
+}
 
 TEST_F(DeviceStart, FallbackOrder) {
     const FallbackCase cases[] = {
@@ -62,8 +88,7 @@ TEST_F(DeviceStart, FallbackOrder) {
         EXPECT_EQ(code, c.opened_code);
         if (c.opened_code) close_display();
         device_shutdown();
-        EXPECT_EQ(texture_cache(0), nullptr);
-        EXPECT_EQ(texture_cache(1), nullptr);
+        expect_nothing_held();
     }
 }
 
@@ -71,12 +96,19 @@ TEST_F(DeviceStart, FailuresEndTheLibrary) {
     const char* boards[] = {"fail=query", "units=0",
 #if RIPLA_GEN == 2
                             "type=4"
+#else
+                            "fail=state"
 #endif
     };
     for (const char* board : boards) {
         SCOPED_TRACE(board);
+        // A started device first, so a failed start has something to leave behind.
+        setenv("RIPLA_BOARD", "", 1);
+        ASSERT_TRUE(device_start());
+        device_shutdown();
         setenv("RIPLA_BOARD", board, 1);
         EXPECT_FALSE(device_start());
+        expect_nothing_held();
     }
 }
 

@@ -18,17 +18,17 @@ int device_start() {
     device_info.color_buffers = 3;
     RastHwConfig hardware{};
     if (!rastQueryHardware(&hardware) || hardware.num_boards < 1) {
-        rastShutdown();
+        device_shutdown();
         return 0;
     }
     const RastBoard& board = hardware.boards[0];
     if (!set_texture_unit_count(board_texture_units(board))) {
-        rastShutdown();
+        device_shutdown();
         return 0;
     }
     if (board.type == 1) device_info.color_buffers = 2;
     if (!create_texture_caches()) {
-        rastShutdown();
+        device_shutdown();
         return 0;
     }
     rastSelectBoard(0);
