@@ -199,7 +199,9 @@ FUZZ_NO_COVERAGE void check_outside_box(int32_t x0, int32_t y0, int32_t x1, int3
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("RIPLA_PLATFORM", "headless", 1);
-    setenv("RIPLA_RAST_THREADS", "1", 1);
+    // Two threads, so that the workers, the batches and their hand-over are
+    // fuzzed too; the image is the same for any count.
+    setenv("RIPLA_RAST_THREADS", "2", 1);
     unsetenv("RIPLA_BOARD");
     unsetenv("RIPLA_RAST_RECORD");
     rastInit();

@@ -1,5 +1,6 @@
 #include "geom/matrix.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -64,49 +65,83 @@ Matrix sample(float base) {
     return m;
 }
 
-TEST(MatrixMultiply, OutputMayBeEitherInput) {
-    const Matrix a = sample(1.0f), b = sample(-2.0f);
-    float expected[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[4 * r + k] * b.m[4 * k + c];
-            expected[4 * r + c] = sum;
-        }
-    Matrix out, left = a, right = b;
-    matrix_multiply(out, a, b);
-    matrix_multiply(left, left, b);
-    matrix_multiply(right, a, right);
-    for (const Matrix* m : {&out, &left, &right})
-        for (int i = 0; i < 16; ++i)
-            EXPECT_FLOAT_EQ(m->m[i], expected[i]) << i;
+Matrix from_rows(std::initializer_list<float> values) {
+    Matrix m;
+    std::copy(values.begin(), values.end(), m.m);
+    return m;
+}
+
+// Small whole numbers: every product is exact, and the expected values were
+// worked out by hand (row r of the first times column c of the second).
+const Matrix A = from_rows({1, 2, 0, -1, 0, 1, 3, 2, 2, 0, 1, 0, 1, -1, 0, 2});
+const Matrix B = from_rows({3, 0, 1, 0, 1, 2, 0, -2, 0, 1, -1, 1, 2, 0, 0, 1});
+
+void expect_matrix(const Matrix& m, const Matrix& expected, float tolerance, const char* what) {
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m.m[i], expected.m[i], tolerance) << what << ", element (" << i / 4 << "," << i % 4 << ")";
+}
+
+TEST(MatrixMultiply, ProductsOfKnownMatricesWhicheverTheOutput) {
+    const Matrix ab = from_rows({3, 4, 1, -5, 5, 5, -3, 3, 6, 1, 1, 1, 6, -2, 1, 4});
+    const Matrix ba = from_rows({5, 6, 1, -3, -1, 6, 6, -1, -1, 0, 2, 4, 3, 3, 0, 0});
+    Matrix out, left = A, right = B;
+    matrix_multiply(out, A, B);
+    matrix_multiply(left, left, B);
+    matrix_multiply(right, A, right);
+    expect_matrix(out, ab, 0.0f, "A x B");
+    expect_matrix(left, ab, 0.0f, "A x B into A");
+    expect_matrix(right, ab, 0.0f, "A x B into B");
+    matrix_multiply(out, B, A);
+    expect_matrix(out, ba, 0.0f, "B x A");
+}
+
+// Applying A x B is applying B, then A; a matrix times its inverse is the
+// identity (the inverse of a scale, turn and shift built from the inverse
+// steps in the reverse order).
+TEST(MatrixMultiply, ComposesTransformsAndUndoesThemWithTheInverse) {
+    Matrix scale, turn, shift, m;
+    matrix_scale(scale, 2.0f, 4.0f, 0.5f);
+    matrix_rotation_y(turn, 0.7f);
+    matrix_translation(shift, 3.0f, -1.0f, 5.0f);
+    matrix_multiply(m, turn, scale);
+    matrix_multiply(m, shift, m);
+
+    const Vector p = {1.0f, 2.0f, -3.0f, 1.0f};
+    Vector step, whole;
+    matrix_transform_point(step, scale, p);
+    matrix_transform_point(step, turn, step);
+    matrix_transform_point(step, shift, step);
+    matrix_transform_point(whole, m, p);
+    EXPECT_NEAR(whole.x, step.x, 1e-5f);
+    EXPECT_NEAR(whole.y, step.y, 1e-5f);
+    EXPECT_NEAR(whole.z, step.z, 1e-5f);
+    EXPECT_NEAR(whole.y, 2.0f * 4.0f - 1.0f, 1e-6f) << "y only scaled and shifted";
+
+    Matrix unscale, unturn, unshift, inverse, product, identity;
+    matrix_scale(unscale, 0.5f, 0.25f, 2.0f);
+    matrix_rotation_y(unturn, -0.7f);
+    matrix_translation(unshift, -3.0f, 1.0f, -5.0f);
+    matrix_multiply(inverse, unturn, unshift);
+    matrix_multiply(inverse, unscale, inverse);
+    matrix_identity(identity);
+    matrix_multiply(product, m, inverse);
+    expect_matrix(product, identity, 1e-5f, "M x inverse(M)");
+    matrix_multiply(product, inverse, m);
+    expect_matrix(product, identity, 1e-5f, "inverse(M) x M");
+    matrix_multiply_affine(product, m, inverse);
+    expect_matrix(product, identity, 1e-5f, "affine M x inverse(M)");
 }
 
 TEST(MatrixMultiply, AffineIgnoresBottomRowsAndMayOverwriteEitherInput) {
-    Matrix a = sample(1.0f), b = sample(-2.0f);
-    float expected[16] = {};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            float sum = c == 3 ? a.m[4 * r + 3] : 0.0f;
-            for (int k = 0; k < 3; ++k)
-                sum += a.m[4 * r + k] * b.m[4 * k + c];
-            expected[4 * r + c] = sum;
-        }
-    }
-    expected[15] = 1.0f;
-    // Garbage in the bottom rows must not reach the result.
-    a.m[12] = 100.0f;
-    a.m[14] = -7.0f;
-    b.m[13] = 55.0f;
-    b.m[15] = 3.0f;
-    Matrix out, left = a, right = b;
-    matrix_multiply_affine(out, a, b);
-    matrix_multiply_affine(left, left, b);
-    matrix_multiply_affine(right, a, right);
-    for (const Matrix* m : {&out, &left, &right})
-        for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(m->m[i], expected[i], 1e-4f) << i;
+    // A x B with both bottom rows read as (0, 0, 0, 1).
+    const Matrix expected = from_rows({5, 4, 1, -5, 1, 5, -3, 3, 6, 1, 1, 1, 0, 0, 0, 1});
+    Matrix out, left = A, right = B;
+    matrix_multiply_affine(out, A, B);
+    matrix_multiply_affine(left, left, B);
+    matrix_multiply_affine(right, A, right);
+    expect_matrix(out, expected, 0.0f, "A x B");
+    expect_matrix(left, expected, 0.0f, "A x B into A");
+    expect_matrix(right, expected, 0.0f, "A x B into B");
 }
 
 TEST(MatrixTranspose, InPlace) {
@@ -121,31 +156,28 @@ TEST(MatrixTranspose, InPlace) {
 }
 
 TEST(MatrixTransform, WhichComponentsEachFormReadsAndWrites) {
-    Matrix m = sample(1.0f);
+    // A times (2, -1, 0.5, w): rows give (-1, 2.5, 4.5, 5) for w = 1 and
+    // (-3, 6.5, 4.5, 9) for w = 3.
     const Vector p = {2.0f, -1.0f, 0.5f, 3.0f};
-    auto row = [&](int r, float w) {
-        return m.m[4 * r] * p.x + m.m[4 * r + 1] * p.y + m.m[4 * r + 2] * p.z + m.m[4 * r + 3] * w;
-    };
     struct Case {
         Vector& (*transform)(Vector&, const Matrix&, const Vector&);
-        float w_in;      // what the form uses for p.w
-        bool four_rows;  // row 3 produces out.w, otherwise out.w = 1
+        Vector expected;
     };
     const Case cases[] = {
-        {matrix_transform_point, 1.0f, false},
-        {matrix_transform3, p.w, false},
-        {matrix_transform_point4, 1.0f, true},
-        {matrix_transform4, p.w, true},
+        {matrix_transform_point, {-1.0f, 2.5f, 4.5f, 1.0f}},
+        {matrix_transform3, {-3.0f, 6.5f, 4.5f, 1.0f}},
+        {matrix_transform_point4, {-1.0f, 2.5f, 4.5f, 5.0f}},
+        {matrix_transform4, {-3.0f, 6.5f, 4.5f, 9.0f}},
     };
     for (const Case& c : cases) {
         Vector out;
-        c.transform(out, m, p);
-        EXPECT_FLOAT_EQ(out.x, row(0, c.w_in));
-        EXPECT_FLOAT_EQ(out.y, row(1, c.w_in));
-        EXPECT_FLOAT_EQ(out.z, row(2, c.w_in));
-        EXPECT_FLOAT_EQ(out.w, c.four_rows ? row(3, c.w_in) : 1.0f);
+        c.transform(out, A, p);
+        EXPECT_EQ(out.x, c.expected.x);
+        EXPECT_EQ(out.y, c.expected.y);
+        EXPECT_EQ(out.z, c.expected.z);
+        EXPECT_EQ(out.w, c.expected.w);
         Vector in_place = p;
-        c.transform(in_place, m, in_place);
+        c.transform(in_place, A, in_place);
         EXPECT_EQ(0, std::memcmp(&in_place, &out, sizeof out));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,30 @@ TEST_F(ClipCode, FloatBoundaries) {
         {320.0f, 240.0f, 65536.0f, CLIP_FAR},
         {-5.0f, 500.0f, 70000.0f, CLIP_LEFT | CLIP_BOTTOM | CLIP_FAR},
         {700.0f, -1.0f, 0.5f, CLIP_RIGHT | CLIP_TOP | CLIP_NEAR},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compute_outcode(at(c.x, c.y, c.z)), c.code) << c.x << " " << c.y << " " << c.z;
+}
+
+// A NaN is never inside: its bit pattern lies beyond infinity's, so a
+// positive one is past the far bound of its axis and a negative one before
+// the near one. The vertex then goes to the clipper, which drops it, and
+// never straight to the library.
+TEST_F(ClipCode, NotANumberIsOutside) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y, z;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {nan, 240.0f, 100.0f, CLIP_RIGHT},
+        {-nan, 240.0f, 100.0f, CLIP_LEFT},
+        {320.0f, nan, 100.0f, CLIP_BOTTOM},
+        {320.0f, -nan, 100.0f, CLIP_TOP},
+        {320.0f, 240.0f, nan, CLIP_FAR},
+        {320.0f, 240.0f, -nan, CLIP_NEAR},
+        {nan, nan, nan, CLIP_RIGHT | CLIP_BOTTOM | CLIP_FAR},
+        {std::numeric_limits<float>::infinity(), 240.0f, 100.0f, CLIP_RIGHT},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compute_outcode(at(c.x, c.y, c.z)), c.code) << c.x << " " << c.y << " " << c.z;

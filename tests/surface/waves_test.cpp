@@ -19,12 +19,12 @@ void set_clock(uint32_t ms) {
     clock_on_present();
 }
 
-// The sequence of the C generator after srand(seed), scaled to 0..32767.
-std::vector<int32_t> random_sequence(unsigned seed, int count) {
+// The C generator's next draws after srand(seed), each as a fraction of its
+// range, 0 <= f < 1.
+std::vector<double> uniform_draws(unsigned seed, int count) {
     std::srand(seed);
-    std::vector<int32_t> values;
-    for (int k = 0; k < count; ++k)
-        values.push_back((int32_t)((int64_t)std::rand() * 32768 / ((int64_t)RAND_MAX + 1)));
+    std::vector<double> values;
+    for (int k = 0; k < count; ++k) values.push_back(std::rand() / ((double)RAND_MAX + 1));
     return values;
 }
 
@@ -49,32 +49,33 @@ protected:
 };
 
 // The first step seeds all four sources, sixteen draws in the order column,
-// row, duration, amplitude per source; also when the clock reads 0 or has
-// run past 2^31 (an uptime clock), where the age of an unseeded source would
-// not look expired.
+// row, duration, amplitude per source, each spread evenly over its range
+// (column 0..columns, row 0..rows, 5 to 15 s, amplitude 0.5 to 1.5); also
+// when the clock reads 0 or has run past 2^31 (an uptime clock), where the
+// age of an unseeded source would not look expired.
 TEST_F(Waves, FirstStepSeedsAllFour) {
     const int32_t columns = 22, rows = 19;
     for (uint32_t now : {0u, 20u, 123456u, 0x90000000u}) {
         SCOPED_TRACE(now);
         SetUp();
         install_surfaces({flat_mesh(columns, rows)});
-        const std::vector<int32_t> r = random_sequence(now + 7, 17);
+        const std::vector<double> f = uniform_draws(now + 7, 17);
         std::srand(now + 7);
         set_clock(now);
         animate_waves();
-        EXPECT_EQ((int32_t)((int64_t)std::rand() * 32768 / ((int64_t)RAND_MAX + 1)), r[16])
-            << "exactly sixteen draws";
+        EXPECT_EQ(std::rand() / ((double)RAND_MAX + 1), f[16]) << "exactly sixteen draws";
         for (int s = 0; s < WAVE_SOURCE_COUNT; ++s) {
             const WaveSource& source = wave_sources[s];
-            const int32_t* draw = &r[4 * s];
-            EXPECT_NEAR(source.centre_column, draw[0] * columns / 32767.0, 1e-4);
-            EXPECT_NEAR(source.centre_row, draw[1] * rows / 32767.0, 1e-4);
+            const double* draw = &f[4 * s];
+            // The draws are cut to 15 bits first: within 1 / 32767 of the range.
+            EXPECT_NEAR(source.centre_column, draw[0] * columns, columns / 32767.0 + 1e-4);
+            EXPECT_NEAR(source.centre_row, draw[1] * rows, rows / 32767.0 + 1e-4);
             EXPECT_EQ(source.start_time, (int32_t)now);
-            EXPECT_NEAR(source.duration, 5000 + draw[2] * 10000 / 32767.0, 1.0);
+            EXPECT_NEAR(source.duration, 5000 + draw[2] * 10000, 1.5);
             EXPECT_GE(source.duration, 5000);
             EXPECT_LE(source.duration, 15000);
-            EXPECT_FLOAT_EQ(source.decay, 1.0f / (source.duration * 0.5f));
-            EXPECT_NEAR(source.amplitude, 0.5 + draw[3] / 32767.0, 1e-6);
+            EXPECT_NEAR(source.decay * source.duration, 2.0, 1e-6) << "the envelope falls to 0 in half a life";
+            EXPECT_NEAR(source.amplitude, 0.5 + draw[3], 1e-4);
         }
         release_surfaces();
     }
@@ -99,12 +100,13 @@ void place_sources(uint32_t start, int32_t duration, float column, float row) {
     wave_sources[0].amplitude = 1.25f;
 }
 
-float phase_at(uint32_t now) {
-    return (float)((now >> 3) % 360) * 0.0174533f;
-}
+// A clock reading where the phase is 0: it turns one degree every 8 ms,
+// once every 2880 ms.
+constexpr uint32_t TURN_START = 2880 * 20;
 
-// The height at a source's centre is minus its amplitude times cos(-phase)
-// times the life envelope: 1 at mid-life, 1 - (d >> 1) * 2 / d at birth.
+// At a source's centre the height is minus its amplitude times the cosine of
+// the phase times the life envelope: 0 at birth and death, 1 at mid-life,
+// rising and falling in straight lines (1 - (d >> 1) * 2 / d at birth).
 TEST_F(Waves, CentreAndEnvelope) {
     struct Case {
         int32_t duration;
@@ -119,18 +121,61 @@ TEST_F(Waves, CentreAndEnvelope) {
         {10000, 2500, 0.5f},          // half-way up
         {10000, 7500, 0.5f},          // half-way down
     };
-    const uint32_t start = 40000;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.duration << " / " << c.age);
         install_surfaces({flat_mesh(10, 8)});
-        place_sources(start, c.duration, 3.0f, 2.0f);
-        const uint32_t now = start + (uint32_t)c.age;
+        place_sources(TURN_START - (uint32_t)c.age, c.duration, 3.0f, 2.0f);
+        set_clock(TURN_START);
+        animate_waves();
+        EXPECT_EQ(wave_sources[0].start_time, (int32_t)(TURN_START - c.age)) << "not re-seeded";
+        EXPECT_NEAR(surfaces[0].control_points[2 * 10 + 3].z, -1.25f * c.envelope, 2e-6f);
+        release_surfaces();
+    }
+}
+
+// The phase in degrees is the clock over 8 ms, modulo 360; the centre of a
+// source at mid-life reads -1.25 cos(phase).
+TEST_F(Waves, PhaseTurnsOnceEvery2880Ms) {
+    struct Case {
+        uint32_t ms;  // into the turn
+        float height;
+    };
+    const Case cases[] = {
+        {0, -1.25f},
+        {7, -1.25f},             // still the first tick
+        {240, -1.0825318f},      // 30 degrees
+        {720, 0.0f},             // 90
+        {1440, 1.25f},           // 180
+        {2160, 0.0f},            // 270
+        {2880, -1.25f},          // a whole turn
+        {2880 + 480, -0.625f},   // 60 degrees into the next turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        install_surfaces({flat_mesh(10, 8)});
+        const uint32_t now = TURN_START + c.ms;
+        place_sources(now - 5000, 10000, 3.0f, 2.0f);
         set_clock(now);
         animate_waves();
-        EXPECT_EQ(wave_sources[0].start_time, (int32_t)start) << "not re-seeded";
-        const float expected = -1.25f * std::cos(-phase_at(now)) * c.envelope;
-        EXPECT_NEAR(surfaces[0].control_points[2 * 10 + 3].z, expected, 2e-6f);
+        EXPECT_NEAR(surfaces[0].control_points[2 * 10 + 3].z, c.height, 2e-5f);
         release_surfaces();
+    }
+}
+
+// Around a source the height is -A cos(10 pi rho) (1 - rho)^2 at phase 0 and
+// mid-life, rho being the distance over the reach, half the grid's diagonal.
+TEST_F(Waves, RipplesAroundTheCentre) {
+    install_surfaces({flat_mesh(10, 8)});
+    place_sources(TURN_START - 5000, 10000, 3.0f, 2.0f);
+    set_clock(TURN_START);
+    animate_waves();
+    const double reach = std::sqrt(41.0);
+    const double pi = 3.14159265358979;
+    for (int32_t k : {2 * 10 + 4, 3 * 10 + 4, 2 * 10 + 6, 6 * 10 + 7}) {
+        const double dx = k % 10 - 3.0, dy = k / 10 - 2.0;
+        const double rho = std::sqrt(dx * dx + dy * dy) / reach;
+        const double expected = -1.25 * std::cos(10 * pi * rho) * (1 - rho) * (1 - rho);
+        EXPECT_NEAR(surfaces[0].control_points[k].z, expected, 1e-4) << "point " << k;
     }
 }
 
@@ -205,15 +250,14 @@ TEST_F(Waves, ReseedAfterPause) {
     EXPECT_EQ(std::rand(), next) << "no source expired";
     for (const WaveSource& source : wave_sources) EXPECT_EQ(source.start_time, 5000);
 
-    std::srand(42);
-    const std::vector<int32_t> r = random_sequence(42, 16);
+    const std::vector<double> f = uniform_draws(42, 16);
     std::srand(42);
     const uint32_t resumed = 5000 + 15001;
     set_clock(resumed);
     animate_waves();
     for (int s = 0; s < WAVE_SOURCE_COUNT; ++s) {
         EXPECT_EQ(wave_sources[s].start_time, (int32_t)resumed);
-        EXPECT_NEAR(wave_sources[s].amplitude, 0.5 + r[4 * s + 3] / 32767.0, 1e-6);
+        EXPECT_NEAR(wave_sources[s].amplitude, 0.5 + f[4 * s + 3], 1e-4);
     }
 }
 

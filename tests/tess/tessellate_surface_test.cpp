@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/view_settings.h"
@@ -82,6 +83,39 @@ TEST_F(TessFrame, PatchesAreCulledByTheirCornersAgainstFourPlanes) {
         if (!c.drawn) {
             EXPECT_TRUE(draw_calls_only().empty());
         }
+    }
+}
+
+// The planes lie 40 degrees right and left of the view and 50 degrees above
+// and below it: a small patch 5 degrees inside one is drawn, 5 degrees
+// outside it is culled.
+TEST_F(TessFrame, CullingPlanesLie40DegreesAsideAnd50DegreesUpAndDown) {
+    struct Case {
+        const char* name;
+        float right, up;  // the direction off the view, in surface axes x and z
+        float degrees;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"right 35", 1, 0, 35, true}, {"right 45", 1, 0, 45, false},
+        {"left 35", -1, 0, 35, true}, {"left 45", -1, 0, 45, false},
+        {"up 45", 0, 1, 45, true},    {"up 55", 0, 1, 55, false},
+        {"down 45", 0, -1, 45, true}, {"down 55", 0, -1, 55, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The planes are tested against the corners in surface coordinates,
+        // eye at (0, 0, 1): the patch is a tiny square 5 units off that way.
+        const float a = c.degrees * 3.14159265f / 180.0f, distance = 5.0f, half = 0.005f;
+        const float x = c.right * distance * std::sin(a), z = 1.0f + c.up * distance * std::sin(a);
+        const float y = distance * std::cos(a);
+        TestSurface mesh;
+        make_surface(mesh, 4, 4, [&](int32_t col, int32_t row) {
+            return ControlPoint{x + (col - 1.5f) * half, y, z + (row - 1.5f) * half, 1};
+        });
+        rast_calls.clear();
+        tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+        EXPECT_EQ(mesh.patches[0].subdivisions != 0, c.drawn);
     }
 }
 

@@ -89,12 +89,20 @@ TEST_F(Tessellators, BsplineCornerIsTheWeightedAverageOfNinePoints) {
     EXPECT_NEAR(g[0].oow, expected.oow, 1e-6f);
 }
 
-TEST_F(Tessellators, ForwardDifferencingMatchesDirectBsplineWithControlNormals) {
+// Both readings of the mesh, with control normals and with polygon normals.
+TEST_F(Tessellators, ForwardDifferencingMatchesDirectEvaluation) {
     make_bumpy();
     view_settings.specular = 1;
     view_settings.environment_map = 1;
+    struct Setting {
+        int32_t bspline, control_normals;
+    };
+    for (const Setting setting : {Setting{1, 1}, Setting{0, 1}, Setting{1, 0}, Setting{0, 0}})
     for (int32_t n : {1, 6, 20}) {
-        SCOPED_TRACE(n);
+        SCOPED_TRACE(testing::Message() << "bspline " << setting.bspline << ", control normals "
+                                        << setting.control_normals << ", n " << n);
+        view_settings.bspline = setting.bspline;
+        view_settings.use_control_normals = setting.control_normals;
         const std::vector<ScreenVertex> direct = grid(tessellate_patch_direct, n);
         const std::vector<ScreenVertex> forward = grid(tessellate_patch_forward, n);
         for (size_t k = 0; k < direct.size(); ++k) {
@@ -174,6 +182,34 @@ TEST_F(Tessellators, DrawnNormalsComeBeforeTheTrianglesOnePerVertex) {
             EXPECT_EQ(draws[k].vertices[1].r, 255.0f);
         }
         for (size_t k = 9; k < draws.size(); ++k) EXPECT_NE(draws[k].name, "rastDrawLine");
+    }
+}
+
+// A drawn normal runs from the vertex a quarter surface unit along the
+// normal. On a wall 3 units ahead (60 world units, the scale being 20) that
+// faces the eye, the tip lies 5 world units nearer: its screen offset from
+// the centre and its 1/w grow by 60 / 55.
+TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
+    make_wall(mesh, 4, 4, 3.0f, 1.0f);
+    view_settings.draw_normals = 1;
+    for (const int32_t control_normals : {1, 0})
+    for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward}) {
+        SCOPED_TRACE(control_normals);
+        view_settings.use_control_normals = control_normals;
+        rast_calls.clear();
+        t(first_patch(2), 0, 0, 256, 256);
+        std::vector<RastCall> draws = draw_calls_only();
+        ASSERT_GE(draws.size(), 9u);
+        for (int32_t k = 0; k < 9; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(draws[k].name, "rastDrawLine");
+            const ScreenVertex& base = draws[k].vertices[0];
+            const ScreenVertex& tip = draws[k].vertices[1];
+            const float grow = 60.0f / 55.0f;
+            EXPECT_NEAR(tip.oow, base.oow * grow, 1e-6f);
+            EXPECT_NEAR(tip.x - 320.0f, (base.x - 320.0f) * grow, 0.01f);
+            EXPECT_NEAR(tip.y - 240.0f, (base.y - 240.0f) * grow, 0.01f);
+        }
     }
 }
 

@@ -74,7 +74,53 @@ std::vector<uint16_t> draw_scene(uint32_t rotate) {
     return image;
 }
 
+// More textures and fog tables than the library keeps decoded, switched
+// between queued triangles: entries are evicted while batches that read
+// them are still in flight, so eviction must wait for those first.
+std::vector<uint16_t> draw_past_the_caches() {
+    static const std::vector<TestTexture> textures = [] {
+        std::vector<TestTexture> out;
+        for (int32_t k = 0; k < 48; ++k)
+            out.push_back(make_texture(10, 4, 4, 1, [k](int32_t, int32_t x, int32_t y) {
+                return uint32_t((x * 31 + y * 7 + k * 977) * 2654435761u >> 16);
+            }));
+        return out;
+    }();
+    Canvas c(256, 192);
+    PipelineState s = gouraud_state(c.width, c.height);
+    s.color_combine = {3, 8, 0, 1, 0};  // the texture's colour
+    s.fog_mode = 2;
+    s.fog_color = 0x00204060;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(0, 256), y(0, 192), w(1, 4000);
+    for (int32_t round = 0; round < 3; ++round)
+        for (int32_t k = 0; k < 48; ++k) {
+            s.units[0].source = textures[size_t(k)].view;
+            for (int32_t i = 0; i < 64; ++i) s.fog_table[i] = uint8_t(std::min(255, i * (k % 12 + 1)));
+            touch(s);
+            for (int32_t n = 0; n < 4; ++n) {
+                const float cx = x(rng), cy = y(rng), q = 1.0f / w(rng);
+                raster_triangle(s, c.target(), vtx(cx - 40, cy - 30, 255, 255, 255, 255, q, 0, 0),
+                                vtx(cx + 40, cy - 20, 255, 255, 255, 255, q, 16, 0),
+                                vtx(cx, cy + 40, 255, 255, 255, 255, q, 8, 16));
+            }
+        }
+    raster_flush();
+    EXPECT_TRUE(c.guards_intact());
+    return std::vector<uint16_t>(c.color.begin(), c.color.end());
+}
+
 }  // namespace
+
+TEST(Consistency, CachesEvictSafelyWhileBatchesAreInFlight) {
+    raster_set_threads(1);
+    const std::vector<uint16_t> one = draw_past_the_caches();
+    for (int32_t n : {2, 4}) {
+        raster_set_threads(n);
+        EXPECT_TRUE(draw_past_the_caches() == one) << n << " threads";
+    }
+    raster_set_threads(2);
+}
 
 TEST(Consistency, OneAndSeveralThreadsGiveTheSameImage) {
     raster_set_threads(1);
