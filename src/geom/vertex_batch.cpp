@@ -1,5 +1,6 @@
 #include "geom/vertex_batch.h"
 
+#include <cassert>
 #include <cfloat>
 
 // The batch's arithmetic must be single precision. With SSE (and any target
@@ -15,6 +16,8 @@ void set_vertex_transform(const Matrix& m) {
 }
 
 void begin_vertex_batch() {
+    // A batch still open would lose its last vertex's clip code.
+    assert(vertex_batch.previous == nullptr && "vertex batches do not nest");
     vertex_batch.previous = nullptr;
 }
 

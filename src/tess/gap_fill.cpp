@@ -1,5 +1,7 @@
 #include "tess/gap_fill.h"
 
+#include <cassert>
+
 #include "app/view_settings.h"
 #include "geom/clip.h"
 #include "platform/rast/rast.h"
@@ -44,6 +46,7 @@ int32_t fill_gap_polygon(int32_t count, const ScreenVertex* const* list) {
 static int32_t fill_crack(const ScreenVertex* first, int32_t first_n, const ScreenVertex* second,
                           int32_t second_n) {
     const ScreenVertex* list[GAP_POLYGON_MAX + 1];  // + 1: room even for equal sides
+    assert(first_n >= 1 && first_n <= MAX_SUBDIVISIONS && second_n >= 1 && second_n <= MAX_SUBDIVISIONS);
     int32_t count = 0;
     for (int32_t k = 0; k <= first_n; ++k)
         list[count++] = &first[k];

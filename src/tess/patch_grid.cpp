@@ -1,5 +1,7 @@
 #include "tess/patch_grid.h"
 
+#include <cassert>
+
 #include "geom/clip.h"
 #include "platform/rast/rast.h"
 
@@ -72,6 +74,7 @@ static int32_t emit_triangle(const ScreenVertex& a, const ScreenVertex& b,
 
 int32_t emit_patch_mesh(const Patch& patch) {
     const int32_t n = patch.subdivisions;
+    assert(n >= 1 && n <= MAX_SUBDIVISIONS);
     const int32_t row = n + 1;
     const bool wireframe = view_settings.wireframe != 0;
     int32_t count = 0;

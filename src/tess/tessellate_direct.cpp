@@ -1,5 +1,7 @@
 #include "tess/tessellate_direct.h"
 
+#include <cassert>
+
 #include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/matrix.h"
@@ -183,6 +185,7 @@ int32_t tessellate_patch_direct(Patch& patch, float s_start, float t_start, floa
                                 float t_end) {
     const ViewSettings& vs = view_settings;
     const int32_t n = patch.subdivisions;
+    assert(n >= 1 && n <= MAX_SUBDIVISIONS && "the grid holds EDGE_LENGTH x EDGE_LENGTH vertices");
     const float h = 1.0f / (float)n;
     const bool control_normals = vs.use_control_normals != 0;
     fill_basis_tables(n, vs.bspline, !control_normals);

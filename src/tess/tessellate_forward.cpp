@@ -1,5 +1,7 @@
 #include "tess/tessellate_forward.h"
 
+#include <cassert>
+
 #include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/vertex_batch.h"
@@ -68,6 +70,7 @@ static CubicDifferences normal_row_curves[4];
 int32_t tessellate_patch_forward(Patch& patch, float s_start, float t_start, float s_end,
                                  float t_end) {
     const int32_t n = patch.subdivisions;
+    assert(n >= 1 && n <= MAX_SUBDIVISIONS && "the grid holds EDGE_LENGTH x EDGE_LENGTH vertices");
     const float h = 1.0f / (float)n;
     const float h2 = h * h;
     const float h3 = h2 * h;

@@ -153,7 +153,8 @@ ino_t inode_of(const std::string& path) {
 TEST(SurfaceFileSave, PermissionsOfFileAndFolder) {
     install_surfaces({SMALL});
     ScratchFolder scratch;
-    if (geteuid() == 0 && chown(scratch.path.c_str(), NOBODY, NOBODY) != 0) GTEST_SKIP() << "can't hand a folder to nobody";
+    if (geteuid() == 0 && chown(scratch.path.c_str(), NOBODY, NOBODY) != 0)
+        GTEST_SKIP() << "can't hand a folder to nobody";
     const std::string old_text = "the user's meshes\n";
     struct Case {
         const char* name;
@@ -181,10 +182,14 @@ TEST(SurfaceFileSave, PermissionsOfFileAndFolder) {
         const ino_t before = inode_of(path);
 
         const int result = save_as_user(path);
-        if (result == SKIPPED) GTEST_SKIP() << "runs as root and can't become nobody; the permission cases need a user without root's rights";
+        if (result == SKIPPED)
+            GTEST_SKIP() << "runs as root and can't become nobody: the permission cases need a user "
+                            "without root's rights";
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(read_text(path) == old_text, !c.new_text);
-        if (c.new_text) EXPECT_EQ(read_text(path).substr(0, 17), "B-Spline Surface\n");
+        if (c.new_text) {
+            EXPECT_EQ(read_text(path).substr(0, 17), "B-Spline Surface\n");
+        }
         EXPECT_EQ(inode_of(path) == before, c.same_inode);
         struct stat info{};
         ASSERT_EQ(stat(path.c_str(), &info), 0);

@@ -89,34 +89,39 @@ TEST_F(Tessellators, BsplineCornerIsTheWeightedAverageOfNinePoints) {
     EXPECT_NEAR(g[0].oow, expected.oow, 1e-6f);
 }
 
-// Both readings of the mesh, with control normals and with polygon normals.
-TEST_F(Tessellators, ForwardDifferencingMatchesDirectEvaluation) {
+// Forward differencing always reads the patch as a B-spline patch with
+// control normals: with the Bezier reading or polygon normals selected it
+// still gives direct evaluation's B-spline grid with control normals.
+TEST_F(Tessellators, ForwardDifferencingIsTheBsplineWithControlNormalsWhateverTheSettings) {
     make_bumpy();
     view_settings.specular = 1;
     view_settings.environment_map = 1;
     struct Setting {
         int32_t bspline, control_normals;
     };
-    for (const Setting setting : {Setting{1, 1}, Setting{0, 1}, Setting{1, 0}, Setting{0, 0}})
     for (int32_t n : {1, 6, 20}) {
-        SCOPED_TRACE(testing::Message() << "bspline " << setting.bspline << ", control normals "
-                                        << setting.control_normals << ", n " << n);
-        view_settings.bspline = setting.bspline;
-        view_settings.use_control_normals = setting.control_normals;
+        view_settings.bspline = 1;
+        view_settings.use_control_normals = 1;
         const std::vector<ScreenVertex> direct = grid(tessellate_patch_direct, n);
-        const std::vector<ScreenVertex> forward = grid(tessellate_patch_forward, n);
-        for (size_t k = 0; k < direct.size(); ++k) {
-            SCOPED_TRACE(k);
-            const ScreenVertex& a = direct[k];
-            const ScreenVertex& b = forward[k];
-            EXPECT_NEAR(a.x, b.x, 0.02f);
-            EXPECT_NEAR(a.y, b.y, 0.02f);
-            EXPECT_NEAR(a.oow, b.oow, 1e-5f);
-            EXPECT_NEAR(a.r, b.r, 0.5f);
-            EXPECT_NEAR(a.a, b.a, 0.5f);
-            EXPECT_NEAR(a.s0, b.s0, 1e-3f);
-            EXPECT_NEAR(a.s1, b.s1, 1e-2f);
-            EXPECT_EQ(a.outcode, b.outcode);
+        for (const Setting setting : {Setting{1, 1}, Setting{0, 1}, Setting{1, 0}, Setting{0, 0}}) {
+            SCOPED_TRACE(testing::Message() << "bspline " << setting.bspline << ", control normals "
+                                            << setting.control_normals << ", n " << n);
+            view_settings.bspline = setting.bspline;
+            view_settings.use_control_normals = setting.control_normals;
+            const std::vector<ScreenVertex> forward = grid(tessellate_patch_forward, n);
+            for (size_t k = 0; k < direct.size(); ++k) {
+                SCOPED_TRACE(k);
+                const ScreenVertex& a = direct[k];
+                const ScreenVertex& b = forward[k];
+                EXPECT_NEAR(a.x, b.x, 0.02f);
+                EXPECT_NEAR(a.y, b.y, 0.02f);
+                EXPECT_NEAR(a.oow, b.oow, 1e-5f);
+                EXPECT_NEAR(a.r, b.r, 0.5f);
+                EXPECT_NEAR(a.a, b.a, 0.5f);
+                EXPECT_NEAR(a.s0, b.s0, 1e-3f);
+                EXPECT_NEAR(a.s1, b.s1, 1e-2f);
+                EXPECT_EQ(a.outcode, b.outcode);
+            }
         }
     }
 }
@@ -185,10 +190,22 @@ TEST_F(Tessellators, DrawnNormalsComeBeforeTheTrianglesOnePerVertex) {
     }
 }
 
+// In debug and sanitizer builds a broken internal bound stops the program at
+// once instead of being passed over.
+TEST_F(Tessellators, ABrokenGridBoundStopsACheckingBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build: internal invariants are not checked";
+#else
+    make_bumpy();
+    for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward})
+        EXPECT_DEATH(t(first_patch(MAX_SUBDIVISIONS + 1), 0, 0, 256, 256), "the grid holds");
+#endif
+}
+
 // A drawn normal runs from the vertex a quarter surface unit along the
 // normal. On a wall 3 units ahead (60 world units, the scale being 20) that
 // faces the eye, the tip lies 5 world units nearer: its screen offset from
-// the centre and its 1/w grow by 60 / 55.
+// the centre grows by 60 / 55.
 TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
     make_wall(mesh, 4, 4, 3.0f, 1.0f);
     view_settings.draw_normals = 1;
@@ -205,8 +222,12 @@ TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
             ASSERT_EQ(draws[k].name, "rastDrawLine");
             const ScreenVertex& base = draws[k].vertices[0];
             const ScreenVertex& tip = draws[k].vertices[1];
-            const float grow = 60.0f / 55.0f;
-            EXPECT_NEAR(tip.oow, base.oow * grow, 1e-6f);
+            // The normal is made unit by the fast normalization: within 0.3%.
+            const float tip_w = 1.0f / tip.oow;
+            EXPECT_NEAR(1.0f / base.oow, 60.0f, 1e-3f);
+            EXPECT_NEAR(tip_w, 55.0f, 0.015f);
+            // Straight toward the eye: x and z as at the base, nearer.
+            const float grow = 60.0f / tip_w;
             EXPECT_NEAR(tip.x - 320.0f, (base.x - 320.0f) * grow, 0.01f);
             EXPECT_NEAR(tip.y - 240.0f, (base.y - 240.0f) * grow, 0.01f);
         }

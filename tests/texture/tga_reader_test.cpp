@@ -92,7 +92,7 @@ TEST(TgaReader, PixelKindsAndPackings) {
     full_map.body[255 * 3 + 2] = 0xF0;  // the last entry is red
     full_map.body.push_back(255);
     TgaFile past_the_map = mapped;
-    past_the_map.body.back() = 3;  // entries 0 to 2 are stored
+    past_the_map.body = {1, 2, 3, 4, 5, 6, 0x30, 0x60, 0x90, 3};  // entries 0 to 2 are stored
     TgaFile one_entry = mapped;
     one_entry.header[5] = 1;
     one_entry.body = {0xFF, 0xFF, 0xFF, 255};
