@@ -81,18 +81,21 @@ void expect_matrix(const Matrix& m, const Matrix& expected, float tolerance, con
         EXPECT_NEAR(m.m[i], expected.m[i], tolerance) << what << ", element (" << i / 4 << "," << i % 4 << ")";
 }
 
+// a x b is expected, into a third matrix and into either input.
+void expect_product(void (*multiply)(Matrix&, const Matrix&, const Matrix&), const Matrix& a,
+                    const Matrix& b, const Matrix& expected) {
+    Matrix out, left = a, right = b;
+    multiply(out, a, b);
+    multiply(left, left, b);
+    multiply(right, a, right);
+    expect_matrix(out, expected, 0.0f, "a x b");
+    expect_matrix(left, expected, 0.0f, "a x b into a");
+    expect_matrix(right, expected, 0.0f, "a x b into b");
+}
+
 TEST(MatrixMultiply, ProductsOfKnownMatricesWhicheverTheOutput) {
-    const Matrix ab = from_rows({3, 4, 1, -5, 5, 5, -3, 3, 6, 1, 1, 1, 6, -2, 1, 4});
-    const Matrix ba = from_rows({5, 6, 1, -3, -1, 6, 6, -1, -1, 0, 2, 4, 3, 3, 0, 0});
-    Matrix out, left = A, right = B;
-    matrix_multiply(out, A, B);
-    matrix_multiply(left, left, B);
-    matrix_multiply(right, A, right);
-    expect_matrix(out, ab, 0.0f, "A x B");
-    expect_matrix(left, ab, 0.0f, "A x B into A");
-    expect_matrix(right, ab, 0.0f, "A x B into B");
-    matrix_multiply(out, B, A);
-    expect_matrix(out, ba, 0.0f, "B x A");
+    expect_product(matrix_multiply, A, B, from_rows({3, 4, 1, -5, 5, 5, -3, 3, 6, 1, 1, 1, 6, -2, 1, 4}));
+    expect_product(matrix_multiply, B, A, from_rows({5, 6, 1, -3, -1, 6, 6, -1, -1, 0, 2, 4, 3, 3, 0, 0}));
 }
 
 // Applying A x B is applying B, then A; a matrix times its inverse is the
@@ -134,14 +137,7 @@ TEST(MatrixMultiply, ComposesTransformsAndUndoesThemWithTheInverse) {
 
 TEST(MatrixMultiply, AffineIgnoresBottomRowsAndMayOverwriteEitherInput) {
     // A x B with both bottom rows read as (0, 0, 0, 1).
-    const Matrix expected = from_rows({5, 4, 1, -5, 1, 5, -3, 3, 6, 1, 1, 1, 0, 0, 0, 1});
-    Matrix out, left = A, right = B;
-    matrix_multiply_affine(out, A, B);
-    matrix_multiply_affine(left, left, B);
-    matrix_multiply_affine(right, A, right);
-    expect_matrix(out, expected, 0.0f, "A x B");
-    expect_matrix(left, expected, 0.0f, "A x B into A");
-    expect_matrix(right, expected, 0.0f, "A x B into B");
+    expect_product(matrix_multiply_affine, A, B, from_rows({5, 4, 1, -5, 1, 5, -3, 3, 6, 1, 1, 1, 0, 0, 0, 1}));
 }
 
 TEST(MatrixTranspose, InPlace) {

@@ -169,44 +169,11 @@ TEST_F(Tessellators, PolyNormalsFollowTheSurfaceAndVanishOnAPoint) {
     }
 }
 
-TEST_F(Tessellators, DrawnNormalsComeBeforeTheTrianglesOnePerVertex) {
-    make_bumpy();
-    view_settings.draw_normals = 1;
-    for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward}) {
-        rast_calls.clear();
-        t(first_patch(2), 0, 0, 256, 256);
-        std::vector<RastCall> draws = draw_calls_only();
-        ASSERT_GE(draws.size(), 9u);
-        for (int32_t k = 0; k < 9; ++k) {
-            SCOPED_TRACE(k);
-            ASSERT_EQ(draws[k].name, "rastDrawLine");
-            const ScreenVertex& base = draws[k].vertices[0];
-            EXPECT_EQ(base.x, patch_grid[k].x);
-            EXPECT_EQ(base.r, 255.0f);
-            EXPECT_EQ(base.a, 255.0f);
-            EXPECT_EQ(draws[k].vertices[1].r, 255.0f);
-        }
-        for (size_t k = 9; k < draws.size(); ++k) EXPECT_NE(draws[k].name, "rastDrawLine");
-    }
-}
-
-// In debug and sanitizer builds a broken internal bound stops the program at
-// once instead of being passed over.
-TEST_F(Tessellators, ABrokenGridBoundStopsACheckingBuild) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "a release build: internal invariants are not checked";
-#else
-    make_bumpy();
-    for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward})
-        EXPECT_DEATH(t(first_patch(MAX_SUBDIVISIONS + 1), 0, 0, 256, 256), "the grid holds");
-#endif
-}
-
-// A drawn normal runs from the vertex a quarter surface unit along the
-// normal. On a wall 3 units ahead (60 world units, the scale being 20) that
-// faces the eye, the tip lies 5 world units nearer: its screen offset from
-// the centre grows by 60 / 55.
-TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
+// A white line per vertex, before the triangles, from the vertex a quarter
+// surface unit along the normal. On a wall 3 units ahead (60 world units,
+// the scale being 20) that faces the eye, the tip lies 5 world units nearer:
+// its screen offset from the centre grows by 60 / 55.
+TEST_F(Tessellators, DrawnNormalsComeFirstAndReachAQuarterUnitTowardTheEye) {
     make_wall(mesh, 4, 4, 3.0f, 1.0f);
     view_settings.draw_normals = 1;
     for (const int32_t control_normals : {1, 0})
@@ -222,6 +189,10 @@ TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
             ASSERT_EQ(draws[k].name, "rastDrawLine");
             const ScreenVertex& base = draws[k].vertices[0];
             const ScreenVertex& tip = draws[k].vertices[1];
+            EXPECT_EQ(base.x, patch_grid[k].x);
+            EXPECT_EQ(base.r, 255.0f);
+            EXPECT_EQ(base.a, 255.0f);
+            EXPECT_EQ(tip.r, 255.0f);
             // The normal is made unit by the fast normalization: within 0.3%.
             const float tip_w = 1.0f / tip.oow;
             EXPECT_NEAR(1.0f / base.oow, 60.0f, 1e-3f);
@@ -231,7 +202,20 @@ TEST_F(Tessellators, TheDrawnNormalReachesAQuarterUnitTowardTheEye) {
             EXPECT_NEAR(tip.x - 320.0f, (base.x - 320.0f) * grow, 0.01f);
             EXPECT_NEAR(tip.y - 240.0f, (base.y - 240.0f) * grow, 0.01f);
         }
+        for (size_t k = 9; k < draws.size(); ++k) EXPECT_NE(draws[k].name, "rastDrawLine");
     }
+}
+
+// In debug and sanitizer builds a broken internal bound stops the program at
+// once instead of being passed over.
+TEST_F(Tessellators, ABrokenGridBoundStopsACheckingBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build: internal invariants are not checked";
+#else
+    make_bumpy();
+    for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward})
+        EXPECT_DEATH(t(first_patch(MAX_SUBDIVISIONS + 1), 0, 0, 256, 256), "the grid holds");
+#endif
 }
 
 }  // namespace
