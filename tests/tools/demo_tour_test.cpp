@@ -77,7 +77,7 @@ TEST_F(DemoTour, EachCaptureShowsItsFeatureAndTheSheetHoldsThemExactly) {
     EXPECT_GT(count_pixels(shot.at("control-points"), pure_red), 100);
     const int green = count_pixels(shot.at("cracks-green"), pure_green);
     std::printf("green crack pixels: %d\n", green);
-    EXPECT_GT(green, 100);
+    EXPECT_GE(green, 500);
 
     std::filesystem::create_directory("demo");
     const ProgramRun sheet = run_program(RIPLA_CONTACT_SHEET, args, {}, "");
