@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/clip.h"
 #include "geom/shading.h"
 #include "geom/vertex_batch.h"
+#include "settings/view_settings.h"
 
 namespace {
 
@@ -16,16 +16,9 @@ void set_start_frame(int32_t specular, int32_t environment_map) {
     view_settings = ViewSettings{};
     view_settings.screen_width = 640.0f;
     view_settings.screen_height = 480.0f;
-    view_settings.near_plane = 1.0f;
-    view_settings.far_plane = 1000.0f;
-    view_settings.world_scale = {20.0f, 20.0f, 10.0f};
     view_settings.specular = specular;
     view_settings.environment_map = environment_map;
-    camera = Camera{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 10, 0}};
-    light_vector = Vector{1, 1, 1, 0};
-    spin_reset(&object_spin);
-    spin_reset(&light_spin);
-    view_direction = camera.back;
+    set_start_view();
     build_frame_transform();
 }
 

@@ -1,10 +1,6 @@
-// Drawing calls that take the vertices and do nothing, and the shell's
-// records, for timing the geometry alone.
-#include "app/view_settings.h"
+// Drawing calls that take the vertices and do nothing, for timing the
+// geometry alone.
 #include "platform/rast/rast.h"
-
-ViewSettings view_settings;
-InputState input_state;
 
 // Counted so the calls are not optimised away.
 int32_t stub_draw_count;

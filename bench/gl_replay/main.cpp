@@ -22,6 +22,7 @@
 
 #include "bench/gl_replay/gl_pipeline.h"
 #include "platform/rast/recording.h"
+#include "tools/rast_replay/replay.h"
 #include "tools/rast_replay/ppm_image.h"
 
 namespace {

@@ -14,13 +14,12 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/screen_vertex.h"
 #include "platform/rast/rast.h"
 
 namespace {
 
-struct Vertex {
-    float x, y, z, oow, r, g, b, a, s0, t0;
-};
+using Vertex = ScreenVertex;
 
 int usage() {
     std::fprintf(stderr, "usage: rast-synthetic fill|small 640|1024|1600 FRAMES\n");
@@ -66,12 +65,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rast-synthetic: display did not open\n");
         return 1;
     }
-    rastCoordinateSpace(0);
-    rastVertexLayout(RAST_PARAM_XY, 0, 1);
-    rastVertexLayout(RAST_PARAM_Q, 12, 1);
-    rastVertexLayout(RAST_PARAM_RGB, 16, 1);
-    rastVertexLayout(RAST_PARAM_A, 28, 1);
-    rastVertexLayout(RAST_PARAM_ST0, 32, 1);
+    declare_screen_vertex_layout();
     std::vector<uint16_t> texels = make_texture();
     RastTexInfo info{0, 8, 0, RAST_TEXFMT_RGB_565, texels.data()};
     const uint32_t address = rastTexMinAddress(0);

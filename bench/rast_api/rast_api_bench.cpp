@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "platform/rast/core/pipeline.h"
+#include "geom/screen_vertex.h"
 #include "platform/rast/rast.h"
 
 namespace {
 
 constexpr int32_t WIDTH = 1024, HEIGHT = 768;
 
-// The application's vertex records (60 + 8 bytes in gen 2, 56 in gen 3).
-#if RIPLA_GEN == 2
-struct Vertex {
-    float x, y, z, r, g, b, ooz, a, oow, s0, t0, oow0, s1, t1, oow1, w;
-    int32_t outcode;
-};
-#else
-struct Vertex {
-    float x, y, z, oow, r, g, b, a, s0, t0, s1, t1, w;
-    int32_t outcode;
-};
-#endif
+// The application's vertex records.
+using Vertex = ScreenVertex;
 
 struct Mesh {
     std::vector<Vertex> vertices;
@@ -78,12 +69,7 @@ void BM_SmallTriangles(benchmark::State& state) {
         return;
     }
 #if RIPLA_GEN == 3
-    rastCoordinateSpace(0);
-    rastVertexLayout(RAST_PARAM_XY, 0, 1);
-    rastVertexLayout(RAST_PARAM_Q, 12, 1);
-    rastVertexLayout(RAST_PARAM_RGB, 16, 1);
-    rastVertexLayout(RAST_PARAM_A, 28, 1);
-    rastVertexLayout(RAST_PARAM_ST0, 32, 1);
+    declare_screen_vertex_layout();
 #endif
     rastCullMode(1);
     rastDepthBufferMode(2);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
+#include "settings/view_settings.h"
 #include "surface/control_normals.h"
 #include "surface/surface.h"
 #include "tess/patch.h"
@@ -21,18 +21,11 @@ struct BenchMesh {
 inline void set_bench_view(int32_t width, int32_t height) {
     view_settings.screen_width = (float)width;
     view_settings.screen_height = (float)height;
-    view_settings.near_plane = 1.0f;
-    view_settings.far_plane = 1000.0f;
-    view_settings.world_scale = {20.0f, 20.0f, 10.0f};
     view_settings.bspline = 1;
     view_settings.specular = 1;
     view_settings.environment_map = 1;
     view_settings.gap_fill_mode = 1;
-    camera = Camera{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 10, 0}};
-    light_vector = Vector{1, 1, 1, 0};
-    spin_reset(&object_spin);
-    spin_reset(&light_spin);
-    view_direction = camera.back;
+    set_start_view();
     build_frame_transform();
 }
 

@@ -1,11 +1,7 @@
-// Library calls that do nothing (drawing calls only count), the clock and the
-// shell's records: the tessellation timed without the library.
-#include "app/view_settings.h"
+// Library calls that do nothing (drawing calls only count) and the clock:
+// the tessellation timed without the library.
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
-
-ViewSettings view_settings;
-InputState input_state;
 
 // Counted so the calls are not optimised away.
 int32_t stub_draw_count;

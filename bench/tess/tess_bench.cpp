@@ -45,7 +45,7 @@ void BM_SurfaceDynamicLod(benchmark::State& state) {
     static BenchMesh mesh;
     if (mesh.points.empty()) make_bench_mesh(mesh);
     int32_t triangles = 0;
-    for (auto _ : state) triangles += tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+    for (auto _ : state) triangles += tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
     benchmark::DoNotOptimize(triangles);
     int64_t vertices = 0;
     for (const Patch& p : mesh.patches) vertices += (p.subdivisions + 1) * (p.subdivisions + 1);
@@ -69,7 +69,7 @@ void BM_ShippedSceneTessellation(benchmark::State& state) {
     for (auto _ : state) {
         triangles = 0;
         for (int32_t s = 0; s < surface_count; ++s)
-            triangles += tessellate_surface(surfaces[s], 0, 0, 1024, 1024);
+            triangles += tessellate_surface(surfaces[s], 0, 0, 1024, 1024, nullptr);
     }
     state.counters["triangles"] = triangles;
     state.counters["frames/s"] =

@@ -8,9 +8,10 @@
 
 #include "app/app_main.h"
 #include "app/frame_loop.h"
+#include "app/input_state.h"
 #include "bench/tess/bench_scene.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "device/render_state.h"
 #include "geom/viewport.h"
 #include "platform/os/os.h"
@@ -25,7 +26,7 @@ void BM_PatchVerticesDrawn(benchmark::State& state) {
     const int kind = (int)state.range(0);
     const int32_t n = (int32_t)state.range(1);
     view_settings = ViewSettings{};
-    if (!device_start() || !open_display(RAST_RES_640x480)) {
+    if (!device_start() || !device_open_display(RAST_RES_640x480)) {
         state.SkipWithError("no display");
         return;
     }
@@ -49,7 +50,7 @@ void BM_PatchVerticesDrawn(benchmark::State& state) {
     state.SetLabel(kind == DIRECT_CONTROL ? "direct, control normals"
                    : kind == DIRECT_POLY  ? "direct, poly normals"
                                           : "forward");
-    close_display();
+    device_close_display();
     device_shutdown();
 }
 BENCHMARK(BM_PatchVerticesDrawn)
@@ -94,7 +95,7 @@ void BM_ShippedSceneFrame(benchmark::State& state) {
                          : width == 1024 ? RAST_RES_1024x768
                                          : RAST_RES_1600x1200;
     set_start_up_values();
-    if (!device_start() || !open_display(code)) {
+    if (!device_start() || !device_open_display(code)) {
         state.SkipWithError("no display");
         return;
     }
@@ -121,7 +122,7 @@ void BM_ShippedSceneFrame(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     release_surfaces();
-    close_display();
+    device_close_display();
     device_shutdown();
 }
 BENCHMARK(BM_ShippedSceneFrame)

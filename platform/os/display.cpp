@@ -15,7 +15,7 @@ void os_display_size(int32_t* width, int32_t* height) {
 void os_present(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                 int32_t vsync) {
     const OsBackend* backend = current_backend();
-    WindowRecord* window = app_window();
+    WindowRecord* window = newest_window();
     if (backend && backend->present && window && pixels && width > 0 && height > 0 &&
         stride >= width) {
         backend->present(window, pixels, width, height, stride, vsync);

@@ -84,7 +84,7 @@ int os_peek_message(OsMessage* out) {
     }
     if (backend && backend->closes_when_input_ends && !queue.ended_input &&
         script_is_finished()) {
-        WindowRecord* window = app_window();
+        WindowRecord* window = newest_window();
         if (window && post_close_request(window->handle)) {
             queue.ended_input = true;
             return take_posted(out);

@@ -60,6 +60,15 @@ enum : uint32_t {
     VK_SUBTRACT = 0x6D,   // keypad '-'
 };
 
+// Letter keys: the code of the capital letter.
+enum : uint32_t {
+    VK_A = 'A', VK_B, VK_C, VK_D, VK_E, VK_F, VK_G, VK_H, VK_I, VK_J, VK_K, VK_L, VK_M,
+    VK_N, VK_O, VK_P, VK_Q, VK_R, VK_S, VK_T, VK_U, VK_V, VK_W, VK_X, VK_Y, VK_Z,
+};
+
+// Word parameter of mouse messages: the buttons and Shift held.
+enum : uintptr_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04 };
+
 // Window styles and show commands (only the ones the application names).
 enum : uint32_t {
     WS_POPUP = 0x80000000u,

@@ -20,8 +20,6 @@ struct ScriptReplay {
 };
 ScriptReplay replay;
 
-enum : uintptr_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04 };
-
 void post_event(OsWindow* window, const ScriptEvent& event) {
     const OsPoint at = {event.x, event.y};
     const intptr_t position = os_make_lparam(event.x, event.y);
@@ -71,7 +69,7 @@ bool script_is_active() { return replay.active; }
 
 void script_replay_on_idle() {
     if (replay.frames_owed > 0) return;
-    WindowRecord* window = app_window();
+    WindowRecord* window = newest_window();
     if (!window) return;
     while (replay.next < replay.events.size()) {
         const ScriptEvent& event = replay.events[replay.next];

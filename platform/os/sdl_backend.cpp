@@ -98,7 +98,7 @@ void window_from_image(int* x, int* y, SDL_Window* window, OsPoint p) {
 }
 
 void apply_confinement(const OsRect* rect) {
-    SdlWindow* native = native_of(app_window());
+    SdlWindow* native = native_of(newest_window());
     if (!native) return;
     if (!rect) {
         SDL_SetWindowMouseRect(native->window, nullptr);
@@ -212,14 +212,14 @@ WindowRecord* window_of_event(Uint32 window_id) {
             return window;
         }
     }
-    return app_window();
+    return newest_window();
 }
 
 uintptr_t mouse_key_flags(Uint32 buttons) {
     uintptr_t flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= 0x01;
-    if (buttons & SDL_BUTTON_RMASK) flags |= 0x02;
-    if (SDL_GetModState() & KMOD_SHIFT) flags |= 0x04;
+    if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
+    if (SDL_GetModState() & KMOD_SHIFT) flags |= MK_SHIFT;
     return flags;
 }
 
@@ -257,7 +257,7 @@ void sdl_pump_events() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            if (WindowRecord* window = app_window()) post_close_request(window->handle);
+            if (WindowRecord* window = newest_window()) post_close_request(window->handle);
             else sdl.quit_before_window = true;
             break;
         case SDL_WINDOWEVENT: {
@@ -427,7 +427,7 @@ bool pointer_taken(const SdlWindow* native, int x, int y) {
 }
 
 int sdl_query_cursor(OsPoint* out) {
-    SdlWindow* native = native_of(app_window());
+    SdlWindow* native = native_of(newest_window());
     if (!native) return 0;
     int x = 0, y = 0;
     pointer_in_window(native, &x, &y);
@@ -453,7 +453,7 @@ int sdl_query_cursor(OsPoint* out) {
 }
 
 void sdl_warp_cursor(int32_t x, int32_t y) {
-    WindowRecord* window = app_window();
+    WindowRecord* window = newest_window();
     SdlWindow* native = native_of(window);
     if (!native || !window->visible) return;
     sdl.image = {x, y};

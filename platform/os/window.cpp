@@ -47,7 +47,7 @@ WindowRecord* find_window(OsWindow* window) {
     return it == windows.live.end() ? nullptr : &it->second;
 }
 
-WindowRecord* app_window() {
+WindowRecord* newest_window() {
     return windows.live.empty() ? nullptr : &windows.live.rbegin()->second;
 }
 

@@ -21,7 +21,7 @@ struct WindowRecord {
 // None when the handle is not a live window.
 WindowRecord* find_window(OsWindow* window);
 // The application's window: the most recently created one still alive.
-WindowRecord* app_window();
+WindowRecord* newest_window();
 // A visible window whose update region is not empty, or none.
 WindowRecord* window_needing_paint();
 // Forgets every window and class without sending anything (shut-down).

@@ -1,6 +1,12 @@
 // Rasterizer library: a software stand-in for the 3D board and its driver
 // library, in two generations over one core. RIPLA_GEN (2 or 3) selects the
-// generation's entry points; rast2 and rast3 are the same core built twice.
+// generation's entry points; rast2 and rast3 differ only in those entry
+// points (rast_api.cpp) and share the front end and the pixel pipeline,
+// each compiled once.
+//
+// Names: the board's entry points, which the program calls and a recording
+// holds, are rastCamelCase; the library's own helpers outside that set (never
+// recorded, no board state) are rast_snake_case; constants are RAST_UPPER_CASE.
 //
 // Conventions shared by both generations:
 // - Colours are 32-bit 0xAABBGGRR (colour format 1, red in the low byte).

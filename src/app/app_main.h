@@ -11,5 +11,8 @@ int32_t app_main(int argc, char** argv);
 // start-up values.
 void set_start_up_values();
 
+// The caption of every box and the window's class name.
+constexpr char PROGRAM_NAME[] = "Ripla";
+
 // Exit code of a failed start-up.
 constexpr int32_t EXIT_START_UP_FAILED = -1;

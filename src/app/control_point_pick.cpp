@@ -1,8 +1,9 @@
 #include "app/control_point_pick.h"
 
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "geom/camera.h"
 #include "geom/matrix.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 
 ControlPoint* pick_control_point() {

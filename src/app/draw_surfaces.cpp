@@ -1,7 +1,8 @@
 #include "app/draw_surfaces.h"
 
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "surface/waves.h"
 #include "tess/tessellate_surface.h"
@@ -15,6 +16,6 @@ int32_t draw_surfaces() {
     int32_t drawn = 0;
     for (int32_t i = 0; i < surface_count; ++i)
         drawn += tessellate_surface(surfaces[i], 0.0f, 0.0f, SURFACE_TEXTURE_SPAN,
-                                    SURFACE_TEXTURE_SPAN);
+                                    SURFACE_TEXTURE_SPAN, input_state.selected_point);
     return drawn;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/view_settings.h"
 #include "capture/screen_capture.h"
+#include "settings/view_settings.h"
 
 int capture_frame() {
     ViewSettings& vs = view_settings;

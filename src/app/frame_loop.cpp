@@ -5,11 +5,12 @@
 #include "app/draw_surfaces.h"
 #include "app/frame_capture.h"
 #include "app/frame_text.h"
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "geom/camera.h"
 #include "geom/vector.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
 FrameStats frame_stats;
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "app/frame_loop.h"
-#include "app/view_settings.h"
 #include "console/console.h"
+#include "console/console_draw.h"
+#include "settings/view_settings.h"
 
 static const char* on_off(int32_t flag) { return flag ? "on" : "off"; }
 

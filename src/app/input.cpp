@@ -1,9 +1,10 @@
 #include "app/input.h"
 
+#include "app/input_state.h"
 #include "app/key_commands.h"
 #include "app/mouse_commands.h"
-#include "app/view_settings.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 intptr_t handle_input(OsWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     switch (message) {

@@ -1,13 +1,13 @@
 #include "app/key_commands.h"
 
+#include "app/input_state.h"
 #include "app/resolution_toggle.h"
-#include "app/view_settings.h"
+#include "app/surface_init.h"
 #include "device/device_info.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
-
-static const char SURFACE_FILE_PATH[] = "data/ripla.txt";
 
 // rastFogMode codes.
 constexpr int32_t FOG_OFF = 0;
@@ -66,30 +66,30 @@ void handle_key_down(OsWindow* window, uintptr_t key) {
         vs.move_speed = speed > MOVE_SPEED_MAX ? MOVE_SPEED_MAX : speed;
         break;
     }
-    case KEY_CODE_B: step_clip_distance(&vs.far_plane, shift_held); break;
-    case KEY_CODE_C: toggle(&vs.use_control_normals); break;
-    case KEY_CODE_D: toggle(&vs.show_control_points); break;
-    case KEY_CODE_E:
+    case VK_B: step_clip_distance(&vs.far_plane, shift_held); break;
+    case VK_C: toggle(&vs.use_control_normals); break;
+    case VK_D: toggle(&vs.show_control_points); break;
+    case VK_E:
         if (texture_unit_count() >= 2) toggle(&vs.environment_map);
         break;
-    case KEY_CODE_F: step_clip_distance(&vs.near_plane, shift_held); break;
-    case KEY_CODE_G: vs.gap_fill_mode = (vs.gap_fill_mode + 1) % 3; break;
-    case KEY_CODE_H:
+    case VK_F: step_clip_distance(&vs.near_plane, shift_held); break;
+    case VK_G: vs.gap_fill_mode = (vs.gap_fill_mode + 1) % 3; break;
+    case VK_H:
         toggle(&vs.fog);
         rastFogMode(vs.fog ? FOG_FROM_TABLE : FOG_OFF);
         break;
-    case KEY_CODE_I: toggle(&vs.forward_differencing); break;
-    case KEY_CODE_L: reload_surfaces(); break;
-    case KEY_CODE_M: toggle_resolution(); break;
-    case KEY_CODE_N: toggle(&vs.draw_normals); break;
-    case KEY_CODE_P: toggle(&vs.waves_paused); break;
-    case KEY_CODE_S: save_surface_file(SURFACE_FILE_PATH); break;  // a failed write reports nothing
-    case KEY_CODE_T: toggle(&vs.bspline); break;
-    case KEY_CODE_V: toggle(&vs.vsync); break;
-    case KEY_CODE_W: toggle(&vs.wireframe); break;
-    case KEY_CODE_X: toggle(&vs.dynamic_lod); break;
-    case KEY_CODE_Y: toggle(&vs.specular); break;
-    case KEY_CODE_Z: scale_world(shift_held ? 0.9f : 1.1f); break;
+    case VK_I: toggle(&vs.forward_differencing); break;
+    case VK_L: reload_surfaces(); break;
+    case VK_M: toggle_resolution(); break;
+    case VK_N: toggle(&vs.draw_normals); break;
+    case VK_P: toggle(&vs.waves_paused); break;
+    case VK_S: save_surface_file(SURFACE_FILE_PATH); break;  // a failed write reports nothing
+    case VK_T: toggle(&vs.bspline); break;
+    case VK_V: toggle(&vs.vsync); break;
+    case VK_W: toggle(&vs.wireframe); break;
+    case VK_X: toggle(&vs.dynamic_lod); break;
+    case VK_Y: toggle(&vs.specular); break;
+    case VK_Z: scale_world(shift_held ? 0.9f : 1.1f); break;
     case VK_F1: toggle(&vs.show_help); break;
     case VK_OEM_PLUS: {
         const int32_t level = vs.subdivision_level + 1;

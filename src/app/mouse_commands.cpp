@@ -3,10 +3,11 @@
 #include <cstdlib>
 
 #include "app/control_point_pick.h"
+#include "app/input_state.h"
 #include "app/spin_drag.h"
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 void mouse_position(int32_t* x, int32_t* y, intptr_t lparam) {
     const uint32_t bits = (uint32_t)lparam;

@@ -7,18 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/view_settings.h"
+#include "app/app_main.h"
 #include "platform/os/os.h"
+#include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
-struct ResolutionOption {
-    const char* value;
-    int32_t code, width, height;
-};
-
-static const ResolutionOption RESOLUTION_OPTIONS[] = {
-    {"1600x1200", 14, 1600, 1200}, {"1280x1024", 13, 1280, 1024}, {"1024x768", 12, 1024, 768},
-    {"800x600", 8, 800, 600},      {"640x480", 7, 640, 480},      {"512x384", 3, 512, 384},
-};
+// The resolutions "-res" takes, spelt WIDTHxHEIGHT.
+static const int32_t RESOLUTION_OPTIONS[] = {RAST_RES_1600x1200, RAST_RES_1280x1024,
+                                             RAST_RES_1024x768,  RAST_RES_800x600,
+                                             RAST_RES_640x480,   RAST_RES_512x384};
 
 struct RefreshOption {
     const char* value;
@@ -30,8 +27,6 @@ static const RefreshOption REFRESH_OPTIONS[] = {
     {"60", 0}, {"70", 1}, {"72", 2}, {"75", 3}, {"80", 4},
     {"90", 5}, {"100", 6}, {"85", 7}, {"120", 8},
 };
-
-static const char CAPTION[] = "Ripla";
 
 void format_option_message(char out[MESSAGE_BUFFER_SIZE], const char* format, const char* value) {
     // The format has exactly one "%s"; its other characters always fit.
@@ -45,12 +40,12 @@ void format_option_message(char out[MESSAGE_BUFFER_SIZE], const char* format, co
 static void inform(const char* format, const char* value) {
     char text[MESSAGE_BUFFER_SIZE];
     format_option_message(text, format, value);
-    os_message_box(os_get_focus(), text, CAPTION, MB_OK | MB_ICONINFORMATION);
+    os_message_box(os_get_focus(), text, PROGRAM_NAME, MB_OK | MB_ICONINFORMATION);
 }
 
 // A missing value asks whether to go on; 0 when the user cancels.
 static int ask_missing(const char* text) {
-    return os_message_box(os_get_focus(), text, CAPTION, MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL;
+    return os_message_box(os_get_focus(), text, PROGRAM_NAME, MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL;
 }
 
 OptionsResult read_options(ViewSettings* settings, int32_t* resolution_specified, int argc,
@@ -65,11 +60,15 @@ OptionsResult read_options(ViewSettings* settings, int32_t* resolution_specified
             }
             const char* value = argv[++i];
             *resolution_specified = 0;
-            for (const ResolutionOption& option : RESOLUTION_OPTIONS) {
-                if (std::strcmp(value, option.value) != 0) continue;
-                settings->resolution_code = option.code;
-                settings->resolution_width = option.width;
-                settings->resolution_height = option.height;
+            for (const int32_t code : RESOLUTION_OPTIONS) {
+                int32_t width = 0, height = 0;
+                rast_resolution_size(code, &width, &height);
+                char spelling[24];
+                std::snprintf(spelling, sizeof spelling, "%dx%d", width, height);
+                if (std::strcmp(value, spelling) != 0) continue;
+                settings->resolution_code = code;
+                settings->resolution_width = width;
+                settings->resolution_height = height;
                 *resolution_specified = 1;
                 break;
             }

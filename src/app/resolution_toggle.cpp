@@ -2,26 +2,20 @@
 
 #include <cstdlib>
 
-#include "app/frame_text.h"
-#include "app/surface_init.h"
-#include "app/view_settings.h"
+#include "app/app_main.h"
+#include "app/display_setup.h"
 #include "capture/screen_capture.h"
-#include "console/console.h"
-#include "device/display_open.h"
-#include "device/render_state.h"
-#include "geom/viewport.h"
+#include "device/display.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
-
-// Size of ALT_RESOLUTION_CODE.
-constexpr float ALT_RESOLUTION_WIDTH = 640.0f;
-constexpr float ALT_RESOLUTION_HEIGHT = 480.0f;
+#include "settings/view_settings.h"
+#include "texture/surface_textures.h"
 
 // What is left of the display and the library is already undone; nothing
 // else is released, the process ends here.
 [[noreturn]] static void fail(const char* text) {
-    os_destroy_window(view_settings.window);
-    os_message_box(os_get_focus(), text, "Ripla", MB_OK | MB_ICONERROR);
+    os_destroy_window(display.window);
+    os_message_box(os_get_focus(), text, PROGRAM_NAME, MB_OK | MB_ICONERROR);
     os_stop();
     std::exit(EXIT_RESOLUTION_TOGGLE_FAILED);
 }
@@ -33,29 +27,27 @@ void toggle_resolution() {
         vs.screen_width = (float)vs.resolution_width;
         vs.screen_height = (float)vs.resolution_height;
     } else {
+        int32_t width = 0, height = 0;
+        rast_resolution_size(ALT_RESOLUTION_CODE, &width, &height);
         vs.current_resolution_code = ALT_RESOLUTION_CODE;
-        vs.screen_width = ALT_RESOLUTION_WIDTH;
-        vs.screen_height = ALT_RESOLUTION_HEIGHT;
+        vs.screen_width = (float)width;
+        vs.screen_height = (float)height;
     }
     const OsRect screen{0, 0, (int32_t)vs.screen_width, (int32_t)vs.screen_height};
     os_clip_cursor(&screen);
 
     if (vs.capture_count != 0 &&
         !setup_screen_capture(0, 0, (uint16_t)vs.screen_width, (uint16_t)vs.screen_height)) {
-        close_display();
+        device_close_display();
         rastShutdown();
         fail("couldn't setup screen capture rect");
     }
 
-    close_display();
-    if (!open_display(vs.current_resolution_code)) {
+    device_close_display();
+    if (!device_open_display(vs.current_resolution_code)) {
         rastShutdown();
         fail("couldn't open rasterizer window");
     }
-    set_viewport(vs.near_plane, 0.0f, vs.screen_width, 0.0f, vs.screen_height, 1.0f, 65535.0f);
-    set_render_state();
-    if (!vs.fog) rastFogMode(0);
-    console_open(0.0f, 0.0f, 1.0f, 1.0f, vs.screen_width, vs.screen_height, CONSOLE_COLUMNS,
-                 CONSOLE_ROWS, STATISTICS_COLOUR);
-    refresh_textures();
+    set_up_display();
+    refresh_surface_textures();
 }

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/rast/rast.h"
+
+// The other resolution of the toggle.
+constexpr int32_t ALT_RESOLUTION_CODE = RAST_RES_640x480;
+
 // Exit code when the display cannot be brought back (low 8 bits: 239).
 constexpr int32_t EXIT_RESOLUTION_TOGGLE_FAILED = (int32_t)0xDEADBEEFu;
 

@@ -1,8 +1,9 @@
 #include "app/spin_drag.h"
 
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "geom/camera.h"
 #include "geom/vector.h"
+#include "settings/view_settings.h"
 
 void drag_to_spin(Spin* spin, int32_t x, int32_t y, int32_t previous_x, int32_t previous_y) {
     if (!(input_state.key_flags & KEY_SHIFT)) {

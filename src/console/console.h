@@ -13,9 +13,7 @@ struct Console {
     int32_t cursor_row;     // where the next character goes
     int32_t cursor_column;
     uint32_t colour;        // glyph colour, 0xAABBGGRR
-    float origin_x;         // top-left of the text area, fractions of the screen
-    float origin_y;
-    float cell_width;       // one cell, fractions of the screen
+    float cell_width;       // one cell, fractions of the screen (the grid covers it all)
     float cell_height;
     float scale_x;          // pixels per unit fraction: the screen size given at opening
     float scale_y;
@@ -27,21 +25,11 @@ extern Console console;
 constexpr int32_t FORMAT_BUFFER_SIZE = 1024;
 extern char format_buffer[FORMAT_BUFFER_SIZE];
 
-// Texture position of a glyph in font coordinate units (a texel is 2 units).
-struct GlyphOrigin {
-    uint8_t s;
-    uint8_t t;
-};
-
-constexpr int32_t GLYPH_TABLE_SIZE = 128;
-// Indexed by character code; codes without a glyph keep (0, 0), the "A".
-extern GlyphOrigin glyph_origins[GLYPH_TABLE_SIZE];
-
-// Opens the console over the rectangle (x0, y0)..(x1, y1), fractions of a
-// screen of screen_width x screen_height pixels. Always returns 1; the
-// console stays off when RIPLA_NO_FONT is set or the grid can't be allocated.
-int console_open(float x0, float y0, float x1, float y1, float screen_width, float screen_height,
-                 int32_t columns, int32_t rows, uint32_t colour);
+// Opens the console with columns x rows cells over the whole of a screen of
+// screen_width x screen_height pixels. Always returns 1; the console stays
+// off when RIPLA_NO_FONT is set or the grid can't be allocated.
+int console_open(float screen_width, float screen_height, int32_t columns, int32_t rows,
+                 uint32_t colour);
 // Frees the grid; the console is off until opened again.
 void console_close();
 void console_set_colour(uint32_t colour);
@@ -52,7 +40,3 @@ int32_t console_print(const char* format, ...) __attribute__((format(printf, 1, 
 void console_clear();
 // Moves every row up by one and blanks the last.
 void console_scroll();
-// Draws every non-space cell; the library state afterwards is the state before.
-void console_draw();
-// One character cell at (x, y) of size w x h, fractions of the screen.
-void draw_glyph(char character, float x, float y, float w, float h);

@@ -2,6 +2,9 @@
 
 #include "platform/os/os.h"
 
+// Set by the shell once the window is up.
+static InputHandler input_handler;
+
 // The standard application icon and arrow cursor.
 constexpr int32_t DEFAULT_ICON_ID = 32512;
 constexpr int32_t DEFAULT_CURSOR_ID = 32512;
@@ -54,10 +57,10 @@ intptr_t window_proc(OsWindow* window, uint32_t message, uintptr_t wparam, intpt
         return 0;
     }
     default:
-        if (device_info.input_handler)
-            return device_info.input_handler(window, message, wparam, lparam);
+        if (input_handler)
+            return input_handler(window, message, wparam, lparam);
         return os_def_window_proc(window, message, wparam, lparam);
     }
 }
 
-void set_input_handler(InputHandler handler) { device_info.input_handler = handler; }
+void set_input_handler(InputHandler handler) { input_handler = handler; }

@@ -10,7 +10,7 @@ DeviceInfo device_info;
 int set_texture_unit_count(int32_t reported_units) {
     // The rest of the program needs a cache for unit 0 and knows only units 0 and 1.
     if (reported_units < 1) return 0;
-    device_info.texture_units = reported_units > CACHE_SLOTS ? CACHE_SLOTS : reported_units;
+    device_info.texture_units = reported_units > TEXTURE_UNIT_SLOTS ? TEXTURE_UNIT_SLOTS : reported_units;
     return 1;
 }
 
@@ -29,7 +29,7 @@ void device_shutdown() {
     ::operator delete(device_info.state_buffer);
     device_info.state_buffer = nullptr;
 #endif
-    for (int32_t i = 0; i < device_info.texture_units && i < CACHE_SLOTS; ++i) {
+    for (int32_t i = 0; i < device_info.texture_units && i < TEXTURE_UNIT_SLOTS; ++i) {
         TextureCache* cache = device_info.caches[i];
         if (!cache) continue;
         // The textures' residency entries are left as they are.
@@ -47,6 +47,6 @@ int32_t texture_unit_count() { return device_info.texture_units; }
 int32_t color_buffer_count() { return device_info.color_buffers; }
 
 TextureCache* texture_cache(int32_t unit) {
-    if (unit < 0 || unit >= CACHE_SLOTS) return nullptr;
+    if (unit < 0 || unit >= TEXTURE_UNIT_SLOTS) return nullptr;
     return device_info.caches[unit];
 }

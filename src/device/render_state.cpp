@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstddef>
 
-#include "app/view_settings.h"
 #include "device/device_info.h"
 #include "geom/screen_vertex.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
 // Entries up to this one are clear; the fog then rises over seven entries
-// (a step of 1/7 each) to full at entry 47.
+// (a step of 1/7 each, raised to the power 1.6) to full at entry 47.
 constexpr int32_t FOG_START_INDEX = 40;
-constexpr float FOG_RAMP_STEP = 1.0f / 7.0f;  // 0.14285715 as stored
+constexpr float FOG_RAMP_STEP = 1.0f / 7.0f;  // 0.14285715 in single precision
 constexpr float FOG_EXPONENT = 1.6f;
 
 void build_fog_table(uint8_t table[RAST_FOG_TABLE_SIZE]) {
@@ -20,7 +20,8 @@ void build_fog_table(uint8_t table[RAST_FOG_TABLE_SIZE]) {
             table[i] = 0;
             continue;
         }
-        // Single-precision constants widened to double, as the table was tuned with them.
+        // The power is taken in double of the single-precision step and
+        // exponent, so entries 41 to 46 are 11, 34, 65, 104, 148, 199.
         const double base = (double)(i - FOG_START_INDEX) * (double)FOG_RAMP_STEP;
         const double value = 255.0 * std::pow(base, (double)FOG_EXPONENT);
         table[i] = value >= 255.0 ? 255 : (uint8_t)value;
@@ -46,12 +47,7 @@ void set_render_state() {
     rastClipWindow(0, 0, (int32_t)view_settings.screen_width,
                    (int32_t)view_settings.screen_height);
 #if RIPLA_GEN == 3
-    rastCoordinateSpace(0);            // vertices arrive in window coordinates
-    rastVertexLayout(RAST_PARAM_XY, offsetof(ScreenVertex, x), 1);
-    rastVertexLayout(RAST_PARAM_Q, offsetof(ScreenVertex, oow), 1);
-    rastVertexLayout(RAST_PARAM_RGB, offsetof(ScreenVertex, r), 1);
-    rastVertexLayout(RAST_PARAM_A, offsetof(ScreenVertex, a), 1);
-    rastVertexLayout(RAST_PARAM_ST0, offsetof(ScreenVertex, s0), 1);
+    declare_screen_vertex_layout();
 #endif
     uint8_t fog_table[RAST_FOG_TABLE_SIZE];
     build_fog_table(fog_table);

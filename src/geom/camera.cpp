@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "app/view_settings.h"
 #include "geom/shading.h"
 #include "geom/viewport.h"
+#include "settings/view_settings.h"
 
-Camera camera = {
-    {1.0f, 0.0f, 0.0f, 0.0f},
-    {0.0f, 0.0f, 1.0f, 0.0f},
-    {0.0f, -1.0f, 0.0f, 0.0f},
-    {0.0f, 0.0f, 10.0f, 0.0f},
-};
+Camera camera = START_CAMERA;
 // What spin_reset makes of a spin.
 static constexpr Spin SPIN_AT_REST = {{0.0f, 0.0f, 0.0f, 1.0f},
                                       {{1.0f, 0.0f, 0.0f, 0.0f,
@@ -22,8 +17,8 @@ static constexpr Spin SPIN_AT_REST = {{0.0f, 0.0f, 0.0f, 1.0f},
 
 Spin object_spin = SPIN_AT_REST;
 Spin light_spin = SPIN_AT_REST;
-Vector light_vector = {1.0f, 1.0f, 1.0f, 0.0f};
-Vector view_direction = {0.0f, -1.0f, 0.0f, 0.0f};
+Vector light_vector = START_LIGHT_VECTOR;
+Vector view_direction = START_CAMERA.back;
 Matrix frame_transform;
 
 void camera_view_matrix(Matrix& out, const Camera& cam) {
@@ -53,6 +48,18 @@ void spin_advance(Spin* spin) {
         matrix_rotation_z(turn, spin->rates.z * DEGREES_TO_RADIANS);
         matrix_multiply_affine(spin->rotation, turn, spin->rotation);
     }
+}
+
+void set_start_view() {
+    ViewSettings& vs = view_settings;
+    vs.near_plane = START_NEAR_PLANE;
+    vs.far_plane = START_FAR_PLANE;
+    vs.world_scale = START_WORLD_SCALE;
+    camera = START_CAMERA;
+    light_vector = START_LIGHT_VECTOR;
+    spin_reset(&object_spin);
+    spin_reset(&light_spin);
+    view_direction = camera.back;
 }
 
 void build_frame_transform() {

@@ -12,7 +12,7 @@ constexpr float FIELD_OF_VIEW = 1.0471979f;
 // Screen depths of the near and far planes.
 constexpr float DEPTH_MIN = 1.0f;
 constexpr float DEPTH_MAX = 65535.0f;
-// Degrees to radians as stored (slightly above pi / 180).
+// Degrees to radians: pi / 180 to six digits, slightly above it.
 constexpr float DEGREES_TO_RADIANS = 0.0174533f;
 
 // The eye in world units and its unit axes (w = 0, never read). The camera
@@ -23,6 +23,16 @@ struct Camera {
     Vector back;      // from the screen toward the viewer
     Vector position;  // eye position, world units
 };
+
+// The eye as the program starts: at (0, 0, 10) looking along +y, z up.
+constexpr Camera START_CAMERA = {
+    {1.0f, 0.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 1.0f, 0.0f},
+    {0.0f, -1.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 10.0f, 0.0f},
+};
+// World direction toward the light as the program starts.
+constexpr Vector START_LIGHT_VECTOR = {1.0f, 1.0f, 1.0f, 0.0f};
 
 // Spin modes: which rates apply each frame. Every other value, negative ones
 // included, leaves the rotation alone.
@@ -55,6 +65,12 @@ void camera_view_matrix(Matrix& out, const Camera& camera);
 void spin_reset(Spin* spin);
 // Applies one frame's turn after the accumulated one, about the fixed axes.
 void spin_advance(Spin* spin);
+
+// The view as the program starts, for start-up and for the tests and
+// benchmarks that begin there: near and far plane and world scale in the
+// settings, START_CAMERA, START_LIGHT_VECTOR, both spins at rest and the
+// view direction along the camera's. The screen size is left as it is.
+void set_start_view();
 
 // Once per frame, after the camera has moved and view_direction is set:
 // advances the spins, sets the shading vectors and the viewport, and builds

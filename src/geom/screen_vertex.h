@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/rast/rast.h"
+
 #ifndef RIPLA_GEN
 #error "RIPLA_GEN must be 2 or 3"
 #endif
@@ -79,6 +81,18 @@ static_assert(offsetof(ScreenVertex, t1) == 44);
 static_assert(offsetof(ScreenVertex, w) == 48);
 static_assert(offsetof(ScreenVertex, outcode) == 52);
 static_assert(sizeof(ScreenVertex) == 56);
+
+// Declares this record to the library: window coordinates, and the fields
+// it reads for unit 0. Unit 1's coordinates are switched per frame by the
+// patch driver. Call after every display open (each starts with none).
+inline void declare_screen_vertex_layout() {
+    rastCoordinateSpace(0);
+    rastVertexLayout(RAST_PARAM_XY, offsetof(ScreenVertex, x), 1);
+    rastVertexLayout(RAST_PARAM_Q, offsetof(ScreenVertex, oow), 1);
+    rastVertexLayout(RAST_PARAM_RGB, offsetof(ScreenVertex, r), 1);
+    rastVertexLayout(RAST_PARAM_A, offsetof(ScreenVertex, a), 1);
+    rastVertexLayout(RAST_PARAM_ST0, offsetof(ScreenVertex, s0), 1);
+}
 #endif
 
 // Clip-code bits; bit i also numbers plane i of the clipper.

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/view_settings.h"
 #include "geom/matrix.h"
 #include "geom/screen_vertex.h"
 #include "geom/vector.h"
+#include "settings/view_settings.h"
 
 constexpr float SHADE_BASE = 32.0f;       // intensity without diffuse light
 constexpr float SHADE_DIFFUSE = 192.0f;   // added at full diffuse light (up to 224)

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/view_settings.h"
 #include "geom/vector.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 #include "surface/control_normals.h"
 #include "surface/surface.h"
 

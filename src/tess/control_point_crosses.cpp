@@ -1,11 +1,11 @@
 #include "tess/control_point_crosses.h"
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/clip.h"
 #include "geom/vertex_batch.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 
 // The point's record: the batch writes its clip code at the next transform
@@ -22,18 +22,17 @@ static void draw_arm(const ScreenVertex& centre, float dx0, float dy0, float dx1
     draw_clipped_line(from, to);
 }
 
-void draw_control_point_crosses(const Surface& surface) {
+void draw_control_point_crosses(const Surface& surface, const ControlPoint* selected_point) {
     if (!view_settings.show_control_points)
         return;
     rastColorCombine(1, 0, 1, 2, 0);  // the constant colour only
     set_vertex_transform(frame_transform);
     begin_vertex_batch();
     const int32_t count = surface.columns * surface.rows;
-    const ControlPoint* selected = input_state.selected_point;
     for (int32_t i = 0; i < count; ++i) {
         const ControlPoint& point = surface.control_points[i];
         uint32_t colour = CONTROL_POINT_COLOR;
-        if (&point == selected && (os_time_ms() & BLINK_MASK) != 0)
+        if (&point == selected_point && (os_time_ms() & BLINK_MASK) != 0)
             colour = SELECTED_POINT_COLOR;
         rastConstantColorValue(colour);
         const Vector p = {point.x, point.y, point.z, 1.0f};

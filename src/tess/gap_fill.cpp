@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "app/view_settings.h"
 #include "geom/clip.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
 static int32_t fill_triangle(const ScreenVertex* a, const ScreenVertex* b,
                              const ScreenVertex* c) {

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "app/view_settings.h"
 #include "geom/screen_vertex.h"
 #include "geom/shading.h"
 #include "geom/vector.h"
 #include "geom/vertex_batch.h"
+#include "settings/view_settings.h"
 #include "tess/patch.h"
 
 constexpr int32_t PATCH_GRID_SIZE = EDGE_LENGTH * EDGE_LENGTH;

@@ -2,10 +2,10 @@
 
 #include <cassert>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/matrix.h"
 #include "geom/vertex_batch.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "tess/patch.h"
 #include "tess/patch_grid.h"

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "tess/control_point_crosses.h"
 #include "tess/gap_fill.h"
@@ -106,7 +106,8 @@ static float squared_distance_to_centre(const ControlPoint* const (&corner)[4], 
     return dx * dx + dy * dy + dz * dz;
 }
 
-int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max) {
+int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max,
+                           const ControlPoint* selected_point) {
     const ViewSettings& vs = view_settings;
     set_surface_combine();
 
@@ -164,6 +165,6 @@ int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_m
         }
         drawn += fill_patch_gaps(surface.patches, patch_columns, patch_rows);
     }
-    draw_control_point_crosses(surface);
+    draw_control_point_crosses(surface, selected_point);
     return drawn;
 }

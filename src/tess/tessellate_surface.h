@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct ControlPoint;
 struct Surface;
 
 constexpr float LOD_FACTOR_BSPLINE = 20.0f;
@@ -19,5 +20,7 @@ void patch_layout(int32_t* patch_columns, int32_t* patch_rows, const Surface& su
 int32_t patch_subdivisions(float squared_distance);
 
 // Draws the surface with the texture rectangle (s_min, t_min)-(s_max, t_max)
-// spread over its patches; returns the triangles drawn (patches and cracks).
-int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max);
+// spread over its patches, then its control points with selected_point (or
+// none) blinking; returns the triangles drawn (patches and cracks).
+int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max,
+                           const ControlPoint* selected_point);

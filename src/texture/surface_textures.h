@@ -1,5 +1,17 @@
-// The surfaces' textures for a frame: the base texture on unit 0 and, on a
-// device with two or more units, the environment map on unit 1.
+// The surfaces' two textures: the base texture (data/tex.tga) on unit 0 and,
+// on a device with two or more units, the environment map (data/env.tga) on
+// unit 1. With one unit the environment map is loaded but never placed.
 #pragma once
 
+// Reads both files; 1 on success, 0 with no texels held.
+int load_surface_textures();
+// Frees both textures' texels when they were loaded but never placed.
+void free_surface_texture_texels();
+// Places both in their units' memories.
+void place_surface_textures();
+// Releases both from their caches.
+void release_surface_textures();
+// Downloads both again after the display has been reopened.
+void refresh_surface_textures();
+// Makes both the units' texture sources for a frame.
 void select_surface_textures();

@@ -7,6 +7,7 @@
 
 struct TextureImage;
 
+// Texture units the program draws with; a board's further units are ignored.
 constexpr int32_t TEXTURE_UNIT_SLOTS = 2;
 constexpr uint32_t NOT_RESIDENT_ADDRESS = 0xFFFFFFFFu;
 

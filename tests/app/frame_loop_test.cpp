@@ -4,11 +4,12 @@
 
 #include "app/app_main.h"
 #include "app/frame_loop.h"
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "geom/camera.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 namespace {
 
@@ -98,13 +99,13 @@ TEST_F(FrameLoop, StatisticsMeasureOnceASecondOfFrameTime) {
 
 TEST_F(FrameLoop, DrawnFramesFollowTheVirtualClock) {
     ASSERT_TRUE(device_start());
-    ASSERT_TRUE(open_display(7));
+    ASSERT_TRUE(device_open_display(7));
     input_state.cursor = {320, 240};
     input_state.key_flags = KEY_UP;
     for (int i = 0; i < 50; ++i) draw_frame();
     EXPECT_FLOAT_EQ(frame_stats.fps, 50.0f);
     EXPECT_NEAR(camera.position.y, 50.0f, 1e-4f);
-    close_display();
+    device_close_display();
     device_shutdown();
 }
 

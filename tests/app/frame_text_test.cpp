@@ -21,20 +21,12 @@ class FrameText : public HeadlessDisplay {
 protected:
     void SetUp() override {
         const float width = view_settings.screen_width, height = view_settings.screen_height;
-        OsWindow* window = view_settings.window;
-#if RIPLA_GEN == 3
-        RastContext context = view_settings.display_context;
-#endif
         set_start_up_values();
         view_settings.screen_width = width;
         view_settings.screen_height = height;
-        view_settings.window = window;
-#if RIPLA_GEN == 3
-        view_settings.display_context = context;
-#endif
         frame_stats = FrameStats{};
         unsetenv("RIPLA_NO_FONT");
-        console_open(0, 0, 1, 1, width, height, CONSOLE_COLUMNS, CONSOLE_ROWS, STATISTICS_COLOUR);
+        console_open(width, height, CONSOLE_COLUMNS, CONSOLE_ROWS, STATISTICS_COLOUR);
     }
     void TearDown() override { console_close(); }
 };

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/input.h"
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "device/app_window.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 TEST(HeldKeys, EachKeySetsAndClearsItsOwnFlag) {
     set_input_handler(handle_input);

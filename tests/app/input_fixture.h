@@ -8,11 +8,13 @@
 
 #include "app/app_main.h"
 #include "app/input.h"
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "device/app_window.h"
 #include "device/device_info.h"
+#include "device/display.h"
 #include "geom/camera.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 class InputTest : public ::testing::Test {
 protected:
@@ -34,7 +36,7 @@ protected:
     }
     void SetUp() override {
         set_start_up_values();
-        view_settings.window = window;
+        display.window = window;
         view_settings.screen_width = 640.0f;
         view_settings.screen_height = 480.0f;
         spin_reset(&object_spin);

@@ -45,33 +45,33 @@ TEST_F(InputTest, EveryKeyDownChangesItsSetting) {
         {VK_HOME, false, move_speed, 1.0, 1.1},
         {VK_HOME, false, move_speed, 950.0, 1000.0},
         {VK_HOME, true, move_speed, 1000.0, 1000.0},
-        {KEY_CODE_B, false, far_plane, 1000.0, 1100.0},
-        {KEY_CODE_B, true, far_plane, 1000.0, 900.0},
-        {KEY_CODE_B, true, far_plane, 50.0, 1.0},
-        {KEY_CODE_B, false, far_plane, 65500.0, 65535.0},
-        {KEY_CODE_F, false, near_plane, 1.0, 101.0},
-        {KEY_CODE_F, true, near_plane, 150.0, 50.0},
-        {KEY_CODE_F, true, near_plane, 1.0, 1.0},
-        {KEY_CODE_F, false, near_plane, 65535.0, 65535.0},
-        {KEY_CODE_C, false, integer("use_control_normals", &vs.use_control_normals), 1, 0},
-        {KEY_CODE_D, false, integer("show_control_points", &vs.show_control_points), 0, 1},
-        {KEY_CODE_E, false, integer("environment_map", &vs.environment_map), 0, 1},
-        {KEY_CODE_G, false, gap, 1, 2},
-        {KEY_CODE_G, false, gap, 2, 0},
-        {KEY_CODE_G, true, gap, 0, 1},
-        {KEY_CODE_H, false, integer("fog", &vs.fog), 1, 0},
-        {KEY_CODE_H, false, integer("fog", &vs.fog), 0, 1},
-        {KEY_CODE_I, false, integer("forward_differencing", &vs.forward_differencing), 0, 1},
-        {KEY_CODE_N, false, integer("draw_normals", &vs.draw_normals), 0, 1},
-        {KEY_CODE_P, false, integer("waves_paused", &vs.waves_paused), 1, 0},
-        {KEY_CODE_T, true, integer("bspline", &vs.bspline), 1, 0},
-        {KEY_CODE_V, false, integer("vsync", &vs.vsync), 1, 0},
-        {KEY_CODE_W, false, integer("wireframe", &vs.wireframe), 0, 1},
-        {KEY_CODE_X, false, integer("dynamic_lod", &vs.dynamic_lod), 1, 0},
-        {KEY_CODE_Y, false, integer("specular", &vs.specular), 0, 1},
-        {KEY_CODE_Z, false, real("world_scale.x", &vs.world_scale.x), 20.0, 22.0},
-        {KEY_CODE_Z, true, real("world_scale.y", &vs.world_scale.y), 20.0, 18.0},
-        {KEY_CODE_Z, true, real("world_scale.z", &vs.world_scale.z), 10.0, 9.0},
+        {VK_B, false, far_plane, 1000.0, 1100.0},
+        {VK_B, true, far_plane, 1000.0, 900.0},
+        {VK_B, true, far_plane, 50.0, 1.0},
+        {VK_B, false, far_plane, 65500.0, 65535.0},
+        {VK_F, false, near_plane, 1.0, 101.0},
+        {VK_F, true, near_plane, 150.0, 50.0},
+        {VK_F, true, near_plane, 1.0, 1.0},
+        {VK_F, false, near_plane, 65535.0, 65535.0},
+        {VK_C, false, integer("use_control_normals", &vs.use_control_normals), 1, 0},
+        {VK_D, false, integer("show_control_points", &vs.show_control_points), 0, 1},
+        {VK_E, false, integer("environment_map", &vs.environment_map), 0, 1},
+        {VK_G, false, gap, 1, 2},
+        {VK_G, false, gap, 2, 0},
+        {VK_G, true, gap, 0, 1},
+        {VK_H, false, integer("fog", &vs.fog), 1, 0},
+        {VK_H, false, integer("fog", &vs.fog), 0, 1},
+        {VK_I, false, integer("forward_differencing", &vs.forward_differencing), 0, 1},
+        {VK_N, false, integer("draw_normals", &vs.draw_normals), 0, 1},
+        {VK_P, false, integer("waves_paused", &vs.waves_paused), 1, 0},
+        {VK_T, true, integer("bspline", &vs.bspline), 1, 0},
+        {VK_V, false, integer("vsync", &vs.vsync), 1, 0},
+        {VK_W, false, integer("wireframe", &vs.wireframe), 0, 1},
+        {VK_X, false, integer("dynamic_lod", &vs.dynamic_lod), 1, 0},
+        {VK_Y, false, integer("specular", &vs.specular), 0, 1},
+        {VK_Z, false, real("world_scale.x", &vs.world_scale.x), 20.0, 22.0},
+        {VK_Z, true, real("world_scale.y", &vs.world_scale.y), 20.0, 18.0},
+        {VK_Z, true, real("world_scale.z", &vs.world_scale.z), 10.0, 9.0},
         {VK_F1, false, integer("show_help", &vs.show_help), 0, 1},
         {VK_OEM_PLUS, false, subdivisions, 6, 7},
         {VK_OEM_PLUS, false, subdivisions, 20, 20},
@@ -116,11 +116,11 @@ TEST_F(InputTest, EveryAutoRepeatCounts) {
     for (int i = 0; i < 200; ++i) key_down(VK_HOME);
     EXPECT_FLOAT_EQ(view_settings.move_speed, 1000.0f);
     // A held toggle flips back and forth; G runs round its three modes.
-    for (int i = 0; i < 3; ++i) key_down(KEY_CODE_W);
+    for (int i = 0; i < 3; ++i) key_down(VK_W);
     EXPECT_EQ(view_settings.wireframe, 1);
     const int32_t gaps[] = {2, 0, 1, 2};
     for (int32_t gap : gaps) {
-        key_down(KEY_CODE_G);
+        key_down(VK_G);
         EXPECT_EQ(view_settings.gap_fill_mode, gap);
     }
 }
@@ -148,7 +148,7 @@ TEST_F(InputTest, HeldKeysAreBitsFromPressToRelease) {
 
 TEST_F(InputTest, EOnAOneUnitBoardDoesNothing) {
     device_info.texture_units = 1;
-    key_down(KEY_CODE_E);
+    key_down(VK_E);
     EXPECT_EQ(view_settings.environment_map, 0);
 }
 

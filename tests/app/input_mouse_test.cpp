@@ -124,7 +124,7 @@ protected:
     }
     void TearDown() override { release_surfaces(); }
     // A 2 x 2 mesh whose first point is (x, y, z) and the others far away.
-    static MeshSpec mesh(float x, float y, float z) {
+    static MeshFixture mesh(float x, float y, float z) {
         return {2, 2, {x, y, z, -900, -900, 1, -900, -800, 1, -800, -900, 1}};
     }
     static ControlPoint* point(int32_t surface) { return &surfaces[surface].control_points[0]; }
@@ -133,7 +133,7 @@ protected:
 TEST_F(PickTest, ThePressPicksTheNearestPointWithinTenPixels) {
     struct Case {
         const char* name;
-        std::vector<MeshSpec> meshes;
+        std::vector<MeshFixture> meshes;
         int32_t picked;  // surface whose first point is picked, -1 for none
     };
     const std::vector<Case> cases = {

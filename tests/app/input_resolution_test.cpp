@@ -7,7 +7,7 @@
 #include "app/input_fixture.h"
 #include "app/resolution_toggle.h"
 #include "app/key_commands.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "device/render_state.h"
 #include "geom/viewport.h"
 #include "platform/rast/library.h"
@@ -27,11 +27,11 @@ protected:
         vs.resolution_height = 768;
         vs.screen_width = 1024.0f;
         vs.screen_height = 768.0f;
-        ASSERT_TRUE(open_display(12));
+        ASSERT_TRUE(device_open_display(12));
         set_render_state();
     }
     void TearDown() override {
-        close_display();
+        device_close_display();
         device_shutdown();
     }
     static int32_t fog_mode() {
@@ -59,14 +59,14 @@ protected:
 };
 
 TEST_F(ResolutionTest, MTwiceReturnsToTheStartUpResolutionWithTheSettingsKept) {
-    key_down(KEY_CODE_W);
-    key_down(KEY_CODE_Z);
+    key_down(VK_W);
+    key_down(VK_Z);
     const ViewSettings before = view_settings;
-    key_down(KEY_CODE_M);
+    key_down(VK_M);
     EXPECT_EQ(view_settings.current_resolution_code, 7);
     expect_display(640, 480);
     EXPECT_EQ(fog_mode(), 2);
-    key_down(KEY_CODE_M);
+    key_down(VK_M);
     EXPECT_EQ(view_settings.current_resolution_code, 12);
     expect_display(1024, 768);
     EXPECT_EQ(view_settings.wireframe, 1);
@@ -76,25 +76,25 @@ TEST_F(ResolutionTest, MTwiceReturnsToTheStartUpResolutionWithTheSettingsKept) {
 
 TEST_F(ResolutionTest, FogSwitchedOffByHStaysOffAcrossM) {
     EXPECT_EQ(fog_mode(), 2);
-    key_down(KEY_CODE_H);
+    key_down(VK_H);
     EXPECT_EQ(view_settings.fog, 0);
     EXPECT_EQ(fog_mode(), 0);
-    key_down(KEY_CODE_M);
+    key_down(VK_M);
     EXPECT_EQ(view_settings.fog, 0);
     EXPECT_EQ(fog_mode(), 0);
-    key_down(KEY_CODE_H);
+    key_down(VK_H);
     EXPECT_EQ(fog_mode(), 2);
 }
 
 TEST_F(ResolutionTest, AStartUpResolutionOf640x480ReopensAtTheSameSize) {
     ViewSettings& vs = view_settings;
-    close_display();
+    device_close_display();
     vs.resolution_code = vs.current_resolution_code = 7;
     vs.resolution_width = 640;
     vs.resolution_height = 480;
-    ASSERT_TRUE(open_display(7));
+    ASSERT_TRUE(device_open_display(7));
     for (int i = 0; i < 2; ++i) {
-        key_down(KEY_CODE_M);
+        key_down(VK_M);
         EXPECT_EQ(vs.current_resolution_code, 7);
         expect_display(640, 480);
     }
@@ -121,7 +121,7 @@ TEST_F(ResolutionTest, CaptureBuffersThatCannotBeRenewedEndTheProcess) {
     EXPECT_EXIT(
         {
             limit_address_space();
-            key_down(KEY_CODE_M);
+            key_down(VK_M);
         },
         ::testing::ExitedWithCode(EXIT_RESOLUTION_TOGGLE_FAILED & 0xFF),
         "Ripla \\[error\\]: couldn't setup screen capture rect");

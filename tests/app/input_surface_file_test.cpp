@@ -32,11 +32,11 @@ protected:
 
 TEST_F(SurfaceKeysTest, SThenLKeepsTheMeshesRoundedAndDropsTheSelection) {
     std::filesystem::create_directory("data");
-    key_down(KEY_CODE_S);
+    key_down(VK_S);
     ASSERT_NE(read_text("data/ripla.txt"), "<missing>");
     surfaces[1].control_points[4].z = 99.0f;  // moved after the save
     input_state.selected_point = &surfaces[1].control_points[4];
-    key_down(KEY_CODE_L);
+    key_down(VK_L);
     EXPECT_EQ(input_state.selected_point, nullptr);
     ASSERT_EQ(surface_count, 2);
     EXPECT_EQ(surfaces[1].rows, 3);
@@ -47,10 +47,10 @@ TEST_F(SurfaceKeysTest, SThenLKeepsTheMeshesRoundedAndDropsTheSelection) {
 
 TEST_F(SurfaceKeysTest, AFailedReloadStillDropsTheSelectionAndAFailedSaveIsQuiet) {
     // No data folder: the save cannot write, the reload cannot read.
-    key_down(KEY_CODE_S);
+    key_down(VK_S);
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
     input_state.selected_point = &surfaces[0].control_points[0];
-    key_down(KEY_CODE_L);
+    key_down(VK_L);
     EXPECT_EQ(input_state.selected_point, nullptr);
     EXPECT_EQ(surface_count, 2);  // a file that cannot be opened leaves the set
 }

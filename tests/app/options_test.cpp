@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/view_settings.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 
 namespace {
 

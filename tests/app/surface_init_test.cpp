@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/surface_init.h"
-#include "app/view_settings.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "texture/surface_textures.h"
 #include "texture/texture_cache.h"
@@ -32,7 +32,7 @@ TEST(SurfaceInit, PlacesSelectsAndReleasesTheTextures) {
         ASSERT_TRUE(os_start());
         view_settings = ViewSettings{};
         ASSERT_TRUE(device_start());
-        ASSERT_TRUE(open_display(7));
+        ASSERT_TRUE(device_open_display(7));
 
         ASSERT_EQ(init_surface(), 1);
         EXPECT_EQ(view_settings.bspline, 1);
@@ -50,10 +50,10 @@ TEST(SurfaceInit, PlacesSelectsAndReleasesTheTextures) {
         unlink_texture(texture_cache(0), &base_texture);
         select_surface_textures();
         EXPECT_EQ(base_texture.residency[0].resident, 1);
-        refresh_textures();
+        refresh_surface_textures();
         EXPECT_EQ(base_texture.residency[0].start_address, 0u);
 
-        close_display();
+        device_close_display();
         free_surface();
         EXPECT_EQ(surface_count, 0);
         EXPECT_EQ(base_texture.data, nullptr);

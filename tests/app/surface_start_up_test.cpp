@@ -13,26 +13,13 @@
 #include <vector>
 
 #include "app/run_program.h"
-#include "platform/rast/recording.h"
+#include "tests/platform/rast/recorded_calls.h"
 
 namespace {
 
 std::vector<uint32_t> recorded_ops(const std::string& path) {
     std::vector<uint32_t> ops;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return ops;
-    std::vector<uint8_t> data;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
-    std::fclose(f);
-    for (size_t at = rast::rec::HEADER_BYTES; at + 8 <= data.size();) {
-        uint32_t op, size;
-        std::memcpy(&op, &data[at], 4);
-        std::memcpy(&size, &data[at + 4], 4);
-        ops.push_back(op);
-        at += 8 + size;
-    }
+    for (const RecordedCall& call : read_recorded_calls(path)) ops.push_back(call.op);
     return ops;
 }
 

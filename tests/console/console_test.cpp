@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_draw.h"
 #include "console/font.h"
 #include "tests/console/headless_display.h"
 
@@ -20,7 +21,7 @@ std::string row_text(int r) {
 
 void open_console(int columns, int rows) {
     unsetenv("RIPLA_NO_FONT");
-    ASSERT_EQ(console_open(0, 0, 1, 1, 640, 480, columns, rows, 0xff00007f), 1);
+    ASSERT_EQ(console_open(640, 480, columns, rows, 0xff00007f), 1);
     ASSERT_EQ(console.enabled, 1);
 }
 
@@ -97,7 +98,7 @@ TEST(ConsoleText, RiplaNoFontTurnsTheConsoleOffWhateverItsValue) {
     for (const char* value : {"0", "", "1"}) {
         SCOPED_TRACE(value);
         setenv("RIPLA_NO_FONT", value, 1);
-        EXPECT_EQ(console_open(0, 0, 1, 1, 640, 480, 80, 40, 0xff00007f), 1);
+        EXPECT_EQ(console_open(640, 480, 80, 40, 0xff00007f), 1);
         EXPECT_EQ(console.enabled, 0);
         EXPECT_EQ(console_print("fps"), 0);
     }
@@ -184,7 +185,7 @@ TEST_F(ConsoleDrawing, AConsoleThatIsOffDrawsNothing) {
     open_console(80, 40);
     console_print("TEXT");
     setenv("RIPLA_NO_FONT", "0", 1);
-    console_open(0, 0, 1, 1, 640, 480, 80, 40, 0xff00007f);
+    console_open(640, 480, 80, 40, 0xff00007f);
     unsetenv("RIPLA_NO_FONT");
     rastBufferClear(0, 0, 0xffff);
     console_draw();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/font_texture.h"
 #include "console/font.h"
 #include "texture/texture_image.h"
 
@@ -51,7 +52,7 @@ TEST(Font, EveryCharacterButTheSpaceHasAGlyphOfItsOwn) {
 
 TEST(Font, OpeningTheConsoleDescribesTheFontAndBuildsTheGlyphTable) {
     unsetenv("RIPLA_NO_FONT");
-    ASSERT_EQ(console_open(0, 0, 1, 1, 640, 480, 80, 40, 0xff00007f), 1);
+    ASSERT_EQ(console_open(640, 480, 80, 40, 0xff00007f), 1);
 #if RIPLA_GEN == 2
     EXPECT_EQ(font_texture.small_lod, 1);
     EXPECT_EQ(font_texture.large_lod, 1);

@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "app/view_settings.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "device/render_state.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
 class HeadlessDisplay : public ::testing::Test {
 protected:
@@ -27,11 +27,11 @@ protected:
         view_settings.screen_height = 480.0f;
         view_settings.refresh_code = 255;
         ASSERT_TRUE(device_start());
-        ASSERT_TRUE(open_display(RAST_RES_640x480));
+        ASSERT_TRUE(device_open_display(RAST_RES_640x480));
         set_render_state();
     }
     static void TearDownTestSuite() {
-        close_display();
+        device_close_display();
         device_shutdown();
         os_stop();
     }

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/view_settings.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ TEST_F(DeviceStart, FallbackOrder) {
         EXPECT_NE(texture_cache(0), nullptr);
         EXPECT_EQ(texture_cache(1) != nullptr, c.units == 2);
         int32_t code = 0, width = 0, height = 0;
-        EXPECT_EQ(open_display_fallback(&code, &width, &height), c.opened_code != 0);
+        EXPECT_EQ(device_open_display_fallback(&code, &width, &height), c.opened_code != 0);
         EXPECT_EQ(code, c.opened_code);
-        if (c.opened_code) close_display();
+        if (c.opened_code) device_close_display();
         device_shutdown();
         expect_nothing_held();
     }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "device/render_state.h"
 #include "platform/os/os.h"
-#include "platform/rast/recording.h"
+#include "settings/view_settings.h"
+#include "tests/platform/rast/recorded_calls.h"
 
 namespace {
 
@@ -25,37 +25,6 @@ TEST(FogTable, RampsFromEntry41AndIsFullFrom47) {
     const uint8_t ramp[] = {11, 34, 65, 104, 148, 199};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(table[41 + i], ramp[i]) << 41 + i;
     for (int i = 47; i < RAST_FOG_TABLE_SIZE; ++i) EXPECT_EQ(table[i], 255) << i;
-}
-
-struct Call {
-    uint32_t op;
-    std::vector<uint32_t> words;
-};
-
-// The library calls of a recording, each with its first 32-bit words.
-std::vector<Call> read_calls(const char* path) {
-    std::vector<Call> calls;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return calls;
-    std::vector<uint8_t> data;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
-    std::fclose(f);
-    for (size_t at = rast::rec::HEADER_BYTES; at + 8 <= data.size();) {
-        uint32_t op, size;
-        std::memcpy(&op, &data[at], 4);
-        std::memcpy(&size, &data[at + 4], 4);
-        Call call{op, {}};
-        for (uint32_t i = 0; i + 4 <= size && at + 8 + i + 4 <= data.size(); i += 4) {
-            uint32_t word;
-            std::memcpy(&word, &data[at + 8 + i], 4);
-            call.words.push_back(word);
-        }
-        calls.push_back(call);
-        at += 8 + size;
-    }
-    return calls;
 }
 
 // The state set after every display open, in its order, read back from a
@@ -76,20 +45,20 @@ TEST(RenderState, SetInItsOrder) {
         view_settings.screen_width = 640.0f;
         view_settings.screen_height = 480.0f;
         ASSERT_TRUE(device_start());
-        ASSERT_TRUE(open_display(7));
+        ASSERT_TRUE(device_open_display(7));
         set_render_state();
         device_shutdown();
         os_stop();
 
         // One recording spans the process: look after the last start of the library.
-        std::vector<Call> calls = read_calls(path);
+        std::vector<RecordedCall> calls = read_recorded_calls(path);
         size_t first = calls.size();
         while (first > 0 && calls[first - 1].op != OP_INIT) --first;
         while (first < calls.size() && calls[first].op != OP_TEX_FILTER_MODE) ++first;
         calls.erase(calls.begin(), calls.begin() + (long)first);
 
         const uint32_t half = std::bit_cast<uint32_t>(0.5f);
-        std::vector<Call> expected;
+        std::vector<RecordedCall> expected;
         for (uint32_t unit = 0; unit < (board[6] == '2' ? 2u : 1u); ++unit) {
             expected.push_back({OP_TEX_FILTER_MODE, {unit, 1, 1}});
             expected.push_back({OP_TEX_LOD_BIAS, {unit, half}});
@@ -122,7 +91,7 @@ TEST(RenderState, SetInItsOrder) {
                 EXPECT_EQ(calls[i].words[w], expected[i].words[w]);
         }
         // The table handed over is the one built above: byte 41 is its first fogged entry.
-        const Call& table = calls[expected.size() - 1];
+        const RecordedCall& table = calls[expected.size() - 1];
         ASSERT_GE(table.words.size(), 16u);
         EXPECT_EQ((table.words[10] >> 8) & 0xff, 11u);
         EXPECT_EQ(table.words[15], 0xffffffffu);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int32_t columns = 1 + data[0] % 100;
     const int32_t rows = 1 + data[1] % 50;
-    console_open(0.0f, 0.0f, 1.0f, 1.0f, 640.0f, 480.0f, columns, rows, 0xffffffffu);
+    console_open(640.0f, 480.0f, columns, rows, 0xffffffffu);
     FUZZ_CHECK(console.enabled == 1);
 
     const char* text = reinterpret_cast<const char*>(data + 2);

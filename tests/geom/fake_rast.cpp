@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-#include "app/view_settings.h"
 #include "platform/rast/rast.h"
 
 std::vector<DrawCall> draw_calls;
-
-// The shell's records, which the geometry only reads.
-ViewSettings view_settings;
-InputState input_state;
 
 static ScreenVertex as_vertex(const void* p) {
     ScreenVertex v;

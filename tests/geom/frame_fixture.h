@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
+#include "settings/view_settings.h"
 
 class StartFrame : public ::testing::Test {
 protected:
@@ -13,13 +13,6 @@ protected:
         view_settings = ViewSettings{};
         view_settings.screen_width = 640.0f;
         view_settings.screen_height = 480.0f;
-        view_settings.near_plane = 1.0f;
-        view_settings.far_plane = 1000.0f;
-        view_settings.world_scale = {20.0f, 20.0f, 10.0f};
-        camera = Camera{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 10, 0}};
-        light_vector = Vector{1, 1, 1, 0};
-        spin_reset(&object_spin);
-        spin_reset(&light_spin);
-        view_direction = camera.back;
+        set_start_view();
     }
 };

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view_settings.h"
+#include "settings/view_settings.h"
 
 namespace {
 

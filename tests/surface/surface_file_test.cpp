@@ -21,13 +21,13 @@ struct ReadCase {
     std::string text;
     int result;
     After after;
-    std::vector<MeshSpec> meshes;  // when LOADED
+    std::vector<MeshFixture> meshes;  // when LOADED
 };
 
 // The set the reader finds before each case: one 3 x 2 mesh.
-const MeshSpec PREVIOUS = {3, 2, {0, 0, 7, 1, 0, 7, 2, 0, 7, 0, 1, 7, 1, 1, 7, 2, 1, 7}};
+const MeshFixture PREVIOUS = {3, 2, {0, 0, 7, 1, 0, 7, 2, 0, 7, 0, 1, 7, 1, 1, 7, 2, 1, 7}};
 
-void expect_set(const std::vector<MeshSpec>& meshes, const char* name) {
+void expect_set(const std::vector<MeshFixture>& meshes, const char* name) {
     SCOPED_TRACE(name);
     ASSERT_EQ(surface_count, (int32_t)meshes.size());
     for (size_t s = 0; s < meshes.size(); ++s) {

@@ -64,7 +64,7 @@ TEST(SurfaceFileSave, RoundTrip) {
     release_surfaces();
 }
 
-const MeshSpec SMALL = {2, 2, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}};
+const MeshFixture SMALL = {2, 2, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}};
 
 // Whatever goes wrong, the old file stays as it was and no scratch file is
 // left beside it.

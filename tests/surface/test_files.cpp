@@ -54,13 +54,13 @@ std::vector<std::string> folder_entries(const std::string& path) {
     return names;
 }
 
-void install_surfaces(const std::vector<MeshSpec>& meshes) {
+void install_surfaces(const std::vector<MeshFixture>& meshes) {
     release_surfaces();
     if (meshes.empty()) return;
     surfaces = (Surface*)std::calloc(meshes.size(), sizeof(Surface));
     surface_count = (int32_t)meshes.size();
     for (size_t s = 0; s < meshes.size(); ++s) {
-        const MeshSpec& mesh = meshes[s];
+        const MeshFixture& mesh = meshes[s];
         Surface& surface = surfaces[s];
         const size_t count = (size_t)mesh.columns * mesh.rows;
         surface.columns = mesh.columns;

@@ -21,8 +21,8 @@ std::string read_text(const std::string& path);
 std::vector<std::string> folder_entries(const std::string& path);
 
 // Replaces the set with these meshes (w = 1, normals computed, no patches).
-struct MeshSpec {
+struct MeshFixture {
     int32_t columns, rows;
     std::vector<float> xyz;  // columns x rows triples, row-major
 };
-void install_surfaces(const std::vector<MeshSpec>& meshes);
+void install_surfaces(const std::vector<MeshFixture>& meshes);

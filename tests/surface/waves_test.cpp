@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/os.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "surface/waves.h"
 #include "test_files.h"
@@ -28,8 +28,8 @@ std::vector<double> uniform_draws(unsigned seed, int count) {
     return values;
 }
 
-MeshSpec flat_mesh(int32_t columns, int32_t rows) {
-    MeshSpec mesh = {columns, rows, {}};
+MeshFixture flat_mesh(int32_t columns, int32_t rows) {
+    MeshFixture mesh = {columns, rows, {}};
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t j = 0; j < columns; ++j)
             mesh.xyz.insert(mesh.xyz.end(), {(float)j, (float)i, 0.25f});

@@ -2,16 +2,11 @@
 
 #include <cstring>
 
-#include "app/view_settings.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
 
 std::vector<RastCall> rast_calls;
 uint32_t fake_time_ms;
-
-// The shell's records, which the tessellation only reads.
-ViewSettings view_settings;
-InputState input_state;
 
 std::vector<RastCall> calls_named(const std::string& name) {
     std::vector<RastCall> out;

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "app/view_settings.h"
+#include "settings/view_settings.h"
 #include "tess/gap_fill.h"
 #include "tests/tess/tess_fixture.h"
 

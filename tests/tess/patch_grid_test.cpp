@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/view_settings.h"
 #include "geom/viewport.h"
+#include "settings/view_settings.h"
 #include "tess/patch_grid.h"
 #include "tests/tess/tess_fixture.h"
 

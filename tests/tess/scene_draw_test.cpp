@@ -11,14 +11,15 @@
 #include "app/app_main.h"
 #include "app/draw_surfaces.h"
 #include "app/frame_loop.h"
-#include "app/view_settings.h"
+#include "app/input_state.h"
 #include "device/device_info.h"
-#include "device/display_open.h"
+#include "device/display.h"
 #include "device/render_state.h"
 #include "geom/camera.h"
 #include "geom/viewport.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
+#include "settings/view_settings.h"
 #include "surface/surface.h"
 
 // Counts the process's allocations (glibc: the program's malloc stands in
@@ -102,7 +103,7 @@ protected:
     void SetUp() override {
         set_start_up_values();
         ASSERT_TRUE(device_start());
-        ASSERT_TRUE(open_display(RAST_RES_640x480));
+        ASSERT_TRUE(device_open_display(RAST_RES_640x480));
         view_settings.screen_width = (float)WIDTH;
         view_settings.screen_height = (float)HEIGHT;
         set_viewport(view_settings.near_plane, 0, WIDTH, 0, HEIGHT, 1, 65535);
@@ -114,7 +115,7 @@ protected:
     }
     void TearDown() override {
         release_surfaces();
-        close_display();
+        device_close_display();
         device_shutdown();
     }
 

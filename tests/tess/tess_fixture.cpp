@@ -1,7 +1,7 @@
 #include "tests/tess/tess_fixture.h"
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
+#include "settings/view_settings.h"
 #include "surface/control_normals.h"
 
 void make_surface(TestSurface& out, int32_t columns, int32_t rows,
@@ -33,18 +33,10 @@ void TessFrame::SetUp() {
     view_settings = ViewSettings{};
     view_settings.screen_width = 640.0f;
     view_settings.screen_height = 480.0f;
-    view_settings.near_plane = 1.0f;
-    view_settings.far_plane = 1000.0f;
-    view_settings.world_scale = {20.0f, 20.0f, 10.0f};
     view_settings.subdivision_level = 6;
     view_settings.use_control_normals = 1;
     view_settings.bspline = 1;
-    input_state = InputState{};
-    camera = Camera{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 10, 0}};
-    light_vector = Vector{1, 1, 1, 0};
-    spin_reset(&object_spin);
-    spin_reset(&light_spin);
-    view_direction = camera.back;
+    set_start_view();
     build_frame_transform();
     rast_calls.clear();
     fake_time_ms = 0;

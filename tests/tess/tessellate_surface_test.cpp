@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
+#include "settings/view_settings.h"
 #include "tess/control_point_crosses.h"
 #include "tess/patch_grid.h"
 #include "tess/tessellate_surface.h"
@@ -36,7 +36,7 @@ TEST_F(TessFrame, PatchLayoutsOfBothReadings) {
         EXPECT_EQ(pc, c.patch_columns);
         EXPECT_EQ(pr, c.patch_rows);
         rast_calls.clear();
-        const int32_t drawn = tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+        const int32_t drawn = tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
         if (pc == 0) {
             EXPECT_EQ(drawn, 0);
             EXPECT_TRUE(draw_calls_only().empty());
@@ -78,7 +78,7 @@ TEST_F(TessFrame, PatchesAreCulledByTheirCornersAgainstFourPlanes) {
             return ControlPoint{c.x - 1 + col * 0.7f, c.y, c.z - 1 + row * 0.7f, 1};
         });
         rast_calls.clear();
-        tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+        tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
         EXPECT_EQ(mesh.patches[0].subdivisions != 0, c.drawn);
         if (!c.drawn) {
             EXPECT_TRUE(draw_calls_only().empty());
@@ -166,7 +166,7 @@ TEST_F(TessFrame, EyeOnAPatchCentreGivesTheFinestLevel) {
     // average (0, 1.75, 1); move the eye there.
     camera.position = {0, 1.75f * 20, 10, 0};
     build_frame_transform();
-    tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+    tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
     EXPECT_EQ(mesh.patches[0].subdivisions, MAX_SUBDIVISIONS);
 }
 
@@ -186,7 +186,7 @@ TEST_F(TessFrame, SurfaceRenderStateOfEachSetting) {
         view_settings.environment_map = c.environment_map;
         view_settings.specular = c.specular;
         rast_calls.clear();
-        tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+        tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
         std::vector<std::vector<int64_t>> tex;
         for (const RastCall& call : calls_named("rastTexCombine")) tex.push_back(call.args);
         EXPECT_EQ(tex, c.tex_combine);
@@ -228,12 +228,12 @@ TEST_F(TessFrame, ControlPointsAreRedCrossesAndThePickedOneBlinks) {
     make_wall(other, 3, 3, 3.0f, 1.0f);
     for (const CrossCase& c : cases) {
         SCOPED_TRACE(c.name);
-        input_state.selected_point = c.selected >= 0   ? &mesh.points[c.selected]
-                                     : c.selected == -2 ? &other.points[0]
-                                                        : nullptr;
+        const ControlPoint* selected = c.selected >= 0   ? &mesh.points[c.selected]
+                                       : c.selected == -2 ? &other.points[0]
+                                                          : nullptr;
         fake_time_ms = c.time_ms;
         rast_calls.clear();
-        EXPECT_EQ(tessellate_surface(mesh.surface, 0, 0, 1024, 1024), 0);
+        EXPECT_EQ(tessellate_surface(mesh.surface, 0, 0, 1024, 1024, selected), 0);
         const std::vector<RastCall> colours = calls_named("rastConstantColorValue");
         ASSERT_EQ(colours.size(), 9u);
         for (int32_t k = 0; k < 9; ++k)

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/view_settings.h"
 #include "geom/camera.h"
 #include "geom/shading.h"
 #include "geom/vertex_batch.h"
+#include "settings/view_settings.h"
 #include "tess/patch_grid.h"
 #include "tess/tessellate_direct.h"
 #include "tess/tessellate_forward.h"

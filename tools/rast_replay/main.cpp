@@ -27,6 +27,7 @@
 #include "platform/rast/core/pipeline.h"
 #include "platform/rast/core/raster_control.h"
 #include "platform/rast/recording.h"
+#include "tools/rast_replay/replay.h"
 #include "tools/rast_replay/ppm_image.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The boundary between the library's entry points (state, display, texture
-// memory, vertex layouts: platform/rast/*.cpp, built once per generation) and
-// the pixel pipeline (platform/rast/core, built once, shared by rast2 and rast3).
+// The boundary between the library's front end (state, display, texture
+// memory, vertex layouts: platform/rast/*.cpp, compiled once for both
+// generations) and the pixel pipeline (platform/rast/core, compiled once).
 //
 // The front end owns PipelineState and bumps `serial` on every change; the
 // pipeline may snapshot the state by serial (for binning to worker threads)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/screen_vertex.h"
 #include "platform/rast/rast.h"
 
 namespace rast_test {
@@ -41,12 +42,7 @@ inline Record to_record(const Vert& v) {
 // Gen 3: the layout the application declares (unit 1 coordinates off).
 inline void declare_app_layout() {
 #if RIPLA_GEN == 3
-    rastCoordinateSpace(0);
-    rastVertexLayout(RAST_PARAM_XY, 0, 1);
-    rastVertexLayout(RAST_PARAM_Q, 12, 1);
-    rastVertexLayout(RAST_PARAM_RGB, 16, 1);
-    rastVertexLayout(RAST_PARAM_A, 28, 1);
-    rastVertexLayout(RAST_PARAM_ST0, 32, 1);
+    declare_screen_vertex_layout();
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "platform/rast/core/pipeline.h"
 #include "platform/rast/core/raster_control.h"
 #include "platform/rast/recording.h"
+#include "tools/rast_replay/replay.h"
 #include "rast_fixture.h"
 
 namespace rast_test {

@@ -1,18 +1,10 @@
-// The shell's process-wide records: the user's settings and the input state.
-// Written by start-up, the input handler and the frame loop only (all on the
-// one thread); every other subsystem reads them.
+// The user's settings: what the options choose and the keys toggle and step,
+// and the size of the open display. Written by start-up, the key commands and
+// the resolution toggle, all on the one thread; the geometry, tessellation,
+// device, console and shell read them.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/rast/rast.h"
-
-struct OsWindow;
-struct ControlPoint;
-struct Spin;
-
-// Resolution code of the other resolution of the toggle (640 x 480).
-constexpr int32_t ALT_RESOLUTION_CODE = 7;
 
 struct WorldScale {
     float x, y, z;
@@ -49,32 +41,11 @@ struct ViewSettings {
     int32_t current_resolution_code;
     float screen_width;          // pixels of the open display
     float screen_height;
-    OsWindow* window;
-#if RIPLA_GEN == 3
-    RastContext display_context;
-#endif
-};
-
-// key_flags bits.
-enum : uint8_t {
-    KEY_SHIFT = 0x01,
-    KEY_LEFT = 0x04,
-    KEY_RIGHT = 0x08,
-    KEY_DOWN = 0x10,
-    KEY_UP = 0x20,
-};
-
-struct CursorPosition {
-    int32_t x, y;  // screen pixels
-};
-
-struct InputState {
-    uint8_t key_flags;
-    CursorPosition cursor;
-    CursorPosition previous_cursor;
-    ControlPoint* selected_point;  // none when nothing is picked
-    Spin* active_spin;
 };
 
 extern ViewSettings view_settings;
-extern InputState input_state;
+
+// Start values of the view that the keys step from.
+constexpr float START_NEAR_PLANE = 1.0f;
+constexpr float START_FAR_PLANE = 1000.0f;
+constexpr WorldScale START_WORLD_SCALE = {20.0f, 20.0f, 10.0f};

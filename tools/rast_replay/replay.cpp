@@ -1,3 +1,5 @@
+#include "tools/rast_replay/replay.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

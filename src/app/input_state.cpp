@@ -1,0 +1,3 @@
+#include "app/input_state.h"
+
+InputState input_state;

@@ -1,4 +1,0 @@
-#include "app/view_settings.h"
-
-ViewSettings view_settings;
-InputState input_state;

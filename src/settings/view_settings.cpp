@@ -1,0 +1,3 @@
+#include "settings/view_settings.h"
+
+ViewSettings view_settings;
