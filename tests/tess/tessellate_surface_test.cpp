@@ -114,7 +114,7 @@ TEST_F(TessFrame, CullingPlanesLie40DegreesAsideAnd50DegreesUpAndDown) {
             return ControlPoint{x + (col - 1.5f) * half, y, z + (row - 1.5f) * half, 1};
         });
         rast_calls.clear();
-        tessellate_surface(mesh.surface, 0, 0, 1024, 1024);
+        tessellate_surface(mesh.surface, 0, 0, 1024, 1024, nullptr);
         EXPECT_EQ(mesh.patches[0].subdivisions != 0, c.drawn);
     }
 }
