@@ -42,3 +42,8 @@ const OsBackend* current_backend();
 const OsBackend* headless_backend();
 // Starts SDL video; none (with a reason in *error) when no display is reachable.
 const OsBackend* sdl_backend_start(bool fullscreen, const char** error);
+// The browser page's canvas (WebAssembly builds only).
+const OsBackend* web_backend();
+// Gives the page its turn after a presented frame: the program resumes at the
+// next animation frame (vsync) or once pending events are handled.
+void web_yield_after_present(int32_t vsync);

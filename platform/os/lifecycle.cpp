@@ -9,6 +9,7 @@
 #include "platform/os/backend.h"
 #include "platform/os/clock.h"
 #include "platform/os/cursor.h"
+#include "platform/os/frame_sums.h"
 #include "platform/os/message_queue.h"
 #include "platform/os/script_replay.h"
 #include "platform/os/window_registry.h"
@@ -63,6 +64,19 @@ int load_script(const char* path) {
     return 1;
 }
 
+// The backend with a real window: SDL on a desktop, the page in a browser.
+#ifdef __EMSCRIPTEN__
+constexpr const char* WINDOW_BACKEND = "web";
+const OsBackend* window_backend_start(bool, const char**) { return web_backend(); }
+bool display_reachable() { return true; }
+#else
+constexpr const char* WINDOW_BACKEND = "sdl";
+const OsBackend* window_backend_start(bool fullscreen, const char** error) {
+    return sdl_backend_start(fullscreen, error);
+}
+bool display_reachable() { return setting("DISPLAY") || setting("WAYLAND_DISPLAY"); }
+#endif
+
 }  // namespace
 
 const OsBackend* current_backend() { return running; }
@@ -71,8 +85,10 @@ int os_start() {
     os_stop();
 
     const char* platform = setting("RIPLA_PLATFORM");
-    if (platform && std::strcmp(platform, "sdl") != 0 && std::strcmp(platform, "headless") != 0) {
-        std::fprintf(stderr, "RIPLA_PLATFORM: unknown backend '%s' (sdl or headless)\n", platform);
+    if (platform && std::strcmp(platform, WINDOW_BACKEND) != 0 &&
+        std::strcmp(platform, "headless") != 0) {
+        std::fprintf(stderr, "RIPLA_PLATFORM: unknown backend '%s' (%s or headless)\n", platform,
+                     WINDOW_BACKEND);
         return 0;
     }
     uint32_t frame_ms = 0;
@@ -100,26 +116,35 @@ int os_start() {
     const char* script_path = setting("RIPLA_SCRIPT");
     if (script_path && !load_script(script_path)) return 0;
 
+    const char* sums_path = setting("RIPLA_FRAME_SUMS");
+    if (sums_path && !frame_sums_start(sums_path)) {
+        std::fprintf(stderr, "RIPLA_FRAME_SUMS: can't write '%s' (%s)\n", sums_path,
+                     std::strerror(errno));
+        script_replay_stop();
+        return 0;
+    }
+
     const OsBackend* backend = nullptr;
-    const char* sdl_error = nullptr;
+    const char* window_error = nullptr;
     if (platform && std::strcmp(platform, "headless") == 0) {
         backend = headless_backend();
     } else if (platform) {
-        backend = sdl_backend_start(fullscreen, &sdl_error);
+        backend = window_backend_start(fullscreen, &window_error);
         if (!backend) {
-            std::fprintf(stderr, "RIPLA_PLATFORM=sdl: %s\n", sdl_error);
+            std::fprintf(stderr, "RIPLA_PLATFORM=%s: %s\n", WINDOW_BACKEND, window_error);
             script_replay_stop();
+            frame_sums_stop();
             return 0;
         }
     } else {
-        if (setting("DISPLAY") || setting("WAYLAND_DISPLAY")) {
-            backend = sdl_backend_start(fullscreen, &sdl_error);
+        if (display_reachable()) {
+            backend = window_backend_start(fullscreen, &window_error);
         } else {
-            sdl_error = "DISPLAY and WAYLAND_DISPLAY are unset";
+            window_error = "DISPLAY and WAYLAND_DISPLAY are unset";
         }
         if (!backend) {
             std::fprintf(stderr, "no display server reachable (%s); using the headless backend\n",
-                         sdl_error);
+                         window_error);
             backend = headless_backend();
         }
     }
@@ -133,6 +158,7 @@ void os_stop() {
     queue_reset();
     script_replay_stop();
     cursor_reset();
+    frame_sums_stop();
     clock_start(false, 0);
     const OsBackend* backend = running;
     running = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
 #include "settings/view_settings.h"
+#include "surface/random_draw.h"
 
 // Refresh code that leaves the rate to the library.
 constexpr int32_t REFRESH_LIBRARY_CHOICE = 255;
@@ -62,7 +63,7 @@ static int32_t run_message_loop() {
 
 int32_t app_main(int argc, char** argv) {
     ViewSettings& vs = view_settings;
-    std::srand(os_time_ms());
+    random_seed(os_time_ms());
     set_start_up_values();
 
     int32_t resolution_specified = 0;

@@ -1,12 +1,12 @@
 #include "surface/waves.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "geom/vector.h"
 #include "platform/os/os.h"
 #include "settings/view_settings.h"
 #include "surface/control_normals.h"
+#include "surface/random_draw.h"
 #include "surface/surface.h"
 
 WaveSource wave_sources[WAVE_SOURCE_COUNT];
@@ -19,21 +19,15 @@ constexpr float PHASE_PER_TICK = 0.0174533f;         // one degree per 8 ms
 constexpr uint32_t TICKS_PER_TURN = 360;
 constexpr float SPATIAL_FREQUENCY = 31.41594f;       // radians per unit of rho
 
-// One draw of the C generator, scaled to 0..32767 whatever its RAND_MAX
-// (2^31 - 1 here), since the constants above assume that range.
-int32_t draw_random() {
-    return (int32_t)((int64_t)std::rand() * 32768 / ((int64_t)RAND_MAX + 1));
-}
-
 void seed(WaveSource& source, const Surface& surface, uint32_t now) {
     // The draws stay in this order: column, row, duration, amplitude.
     // The products are taken in 64 bits so no mesh size can overflow them.
-    source.centre_column = (float)((int64_t)draw_random() * surface.columns) * RANDOM_SCALE;
-    source.centre_row = (float)((int64_t)draw_random() * surface.rows) * RANDOM_SCALE;
+    source.centre_column = (float)((int64_t)random_draw() * surface.columns) * RANDOM_SCALE;
+    source.centre_row = (float)((int64_t)random_draw() * surface.rows) * RANDOM_SCALE;
     source.start_time = (int32_t)now;
-    source.duration = 5000 + (int32_t)((float)(draw_random() * 10000) * RANDOM_SCALE);
+    source.duration = 5000 + (int32_t)((float)(random_draw() * 10000) * RANDOM_SCALE);
     source.decay = 1.0f / ((float)source.duration * 0.5f);
-    source.amplitude = (50.0f + (float)draw_random() * AMPLITUDE_STEP) * 0.01f;
+    source.amplitude = (50.0f + (float)random_draw() * AMPLITUDE_STEP) * 0.01f;
 }
 
 // Milliseconds since the source was seeded; the clock wraps.

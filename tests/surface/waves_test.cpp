@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/os.h"
 #include "settings/view_settings.h"
+#include "surface/random_draw.h"
 #include "surface/surface.h"
 #include "surface/waves.h"
 #include "test_files.h"
@@ -19,12 +19,12 @@ void set_clock(uint32_t ms) {
     clock_on_present();
 }
 
-// The C generator's next draws after srand(seed), each as a fraction of its
+// The generator's next draws after seeding it with seed, each as a fraction of its
 // range, 0 <= f < 1.
 std::vector<double> uniform_draws(unsigned seed, int count) {
-    std::srand(seed);
+    random_seed(seed);
     std::vector<double> values;
-    for (int k = 0; k < count; ++k) values.push_back(std::rand() / ((double)RAND_MAX + 1));
+    for (int k = 0; k < count; ++k) values.push_back(random_draw() / 32768.0);
     return values;
 }
 
@@ -60,10 +60,10 @@ TEST_F(Waves, FirstStepSeedsAllFour) {
         SetUp();
         install_surfaces({flat_mesh(columns, rows)});
         const std::vector<double> f = uniform_draws(now + 7, 17);
-        std::srand(now + 7);
+        random_seed(now + 7);
         set_clock(now);
         animate_waves();
-        EXPECT_EQ(std::rand() / ((double)RAND_MAX + 1), f[16]) << "exactly sixteen draws";
+        EXPECT_EQ(random_draw() / 32768.0, f[16]) << "exactly sixteen draws";
         for (int s = 0; s < WAVE_SOURCE_COUNT; ++s) {
             const WaveSource& source = wave_sources[s];
             const double* draw = &f[4 * s];
@@ -81,13 +81,20 @@ TEST_F(Waves, FirstStepSeedsAllFour) {
     }
 }
 
+// The classic run-time generator's first draws after seed 1, on every platform.
+TEST(RandomDraw, ClassicSequence) {
+    random_seed(1);
+    const int32_t expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int32_t value : expected) EXPECT_EQ(random_draw(), value);
+}
+
 TEST_F(Waves, EmptySetDoesNothing) {
-    std::srand(5);
-    const int first = std::rand();
-    std::srand(5);
+    random_seed(5);
+    const int first = random_draw();
+    random_seed(5);
     set_clock(1000);
     animate_waves();
-    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(random_draw(), first);
     EXPECT_EQ(wave_sources[0].duration, 0);
 }
 
@@ -239,19 +246,19 @@ TEST_F(Waves, NormalsFollowWhenInUse) {
 // re-seeds all four before any height is computed. A shorter one re-seeds none.
 TEST_F(Waves, ReseedAfterPause) {
     install_surfaces({flat_mesh(22, 19)});
-    std::srand(99);
+    random_seed(99);
     set_clock(5000);
     animate_waves();
-    std::srand(42);
-    const int next = std::rand();
-    std::srand(42);
+    random_seed(42);
+    const int next = random_draw();
+    random_seed(42);
     set_clock(5000 + 4999);
     animate_waves();
-    EXPECT_EQ(std::rand(), next) << "no source expired";
+    EXPECT_EQ(random_draw(), next) << "no source expired";
     for (const WaveSource& source : wave_sources) EXPECT_EQ(source.start_time, 5000);
 
     const std::vector<double> f = uniform_draws(42, 16);
-    std::srand(42);
+    random_seed(42);
     const uint32_t resumed = 5000 + 15001;
     set_clock(resumed);
     animate_waves();

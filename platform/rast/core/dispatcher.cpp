@@ -283,8 +283,12 @@ public:
 
 private:
     static bool cpu_has_avx2() {
+#ifdef RAST_PORTABLE_ONLY
+        return false;
+#else
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#endif
     }
 
     // Reads the environment once; a value it cannot use is said on

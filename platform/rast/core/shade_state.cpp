@@ -226,7 +226,12 @@ void build_shade_state(ShadeState& out, const PipelineState& s, const Target& ta
     const SpanKey key{depth_work,  fog,       out.texture_units,
                       blend,       pass,      units_pass,
                       surface_kind(out, depth_work, blend, alpha_matters)};
+#ifdef RAST_PORTABLE_ONLY
+    (void)avx2;
+    out.span = select_span_portable(key);
+#else
     out.span = avx2 ? select_span_avx2(key) : select_span_portable(key);
+#endif
 }
 
 }  // namespace rast

@@ -1,0 +1,204 @@
+// The page in headless Chromium: it starts and answers keys and the mouse,
+// and a scripted run gives the same frames, captures and saved file as the
+// native build, frame by frame, on one thread and on two.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import {
+  ROOT, canvas_pixels, open_page, page_url, read_page_file, run_native, start_browser,
+  start_server, wait_for_end, wait_frames, wait_until,
+} from './harness.mjs';
+
+let browser, plain, isolated;
+
+before(async () => {
+  browser = await start_browser();
+  plain = await start_server(false);
+  isolated = await start_server(true);
+});
+
+after(async () => {
+  await browser?.close();
+  plain?.stop();
+  isolated?.stop();
+});
+
+// The demo tour, with a save before its end: every feature, captures and S.
+const SCRIPT = fs.readFileSync(path.join(ROOT, 'scripts/demo.txt'), 'utf8')
+  .replace(/key Escape\s*$/, 'key S\nframes 2\nkey Escape\n');
+
+// A surface file of our own: one small bowl.
+function bowl_file() {
+  let text = 'B-Spline Surface\n\n1\n\n6 6\n\n';
+  for (let i = 0; i < 6; ++i) {
+    for (let j = 0; j < 6; ++j) {
+      const x = (j - 2.5) * 0.3, y = (i - 2.5) * 0.3;
+      text += x.toFixed(2) + ' ' + (y + 1.5).toFixed(2) + ' ' + (x * x + y * y).toFixed(2) + '\n';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+test('the page starts ripla3, answers keys and the mouse, and says when Escape ended it', async () => {
+  const { page, errors, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
+  try {
+    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 10);
+    const first = await canvas_pixels(page);
+    assert.ok(first.lit > first.total / 4, 'the scene is drawn, not black: ' + first.lit + ' lit pixels');
+
+    await page.focus('#canvas');
+    await page.keyboard.press('p');  // the waves stand still, so only commands change the image
+    await wait_frames(page, 3);
+    const still = (await canvas_pixels(page)).hash;
+    await wait_frames(page, 3);
+    assert.equal((await canvas_pixels(page)).hash, still, 'paused, the image stands still');
+
+    await page.keyboard.press('F1');
+    await wait_frames(page, 3);
+    assert.notEqual((await canvas_pixels(page)).hash, still, 'F1 shows the help screen');
+    await page.keyboard.press('F1');
+    await wait_frames(page, 3);
+    assert.equal((await canvas_pixels(page)).hash, still, 'F1 again hides it');
+
+    await page.keyboard.press('w');
+    await wait_frames(page, 3);
+    assert.notEqual((await canvas_pixels(page)).hash, still, 'W draws the wireframe');
+    await page.keyboard.press('w');
+    await wait_frames(page, 3);
+
+    const box = await page.locator('#canvas').boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await wait_frames(page, 2);
+    for (let step = 1; step <= 6; ++step) await page.mouse.move(x + step * 10, y + step * 4);
+    await wait_frames(page, 2);
+    await page.mouse.up();
+    await wait_frames(page, 3);
+    const spinning = (await canvas_pixels(page)).hash;
+    await wait_frames(page, 5);
+    assert.notEqual((await canvas_pixels(page)).hash, spinning, 'the drag set the lighting spinning');
+
+    // The browser keeps the first Escape for itself while the pointer is locked.
+    await page.evaluate(() => document.pointerLockElement && document.exitPointerLock());
+    await page.focus('#canvas');
+    await page.keyboard.press('Escape');
+    assert.equal(await wait_for_end(page), 0);
+    assert.match(await page.locator('#status').textContent(), /ripla3 has ended \(exit code 0\)/);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+function sums_of(text) {
+  return text.trim().split('\n');
+}
+
+function first_difference(a, b) {
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) return i;
+  return -1;
+}
+
+describe('a scripted run gives the native frames', () => {
+  for (const program of ['ripla3', 'ripla2']) {
+    for (const threads of [1, 2]) {
+      test(program + ', ' + threads + (threads > 1 ? ' threads' : ' thread'), async () => {
+        const server = threads > 1 ? isolated : plain;
+        const native = run_native(program, ['-res', '800x600', '-screencapture', '1'], {
+          RIPLA_FRAME_MS: '20', RIPLA_SCRIPT: 'script.txt', RIPLA_FRAME_SUMS: 'sums.txt',
+          RIPLA_RAST_THREADS: String(threads),
+        }, { 'script.txt': SCRIPT });
+        assert.equal(native.status, 0, native.stderr);
+        const expected = sums_of(fs.readFileSync(path.join(native.folder, 'sums.txt'), 'utf8'));
+
+        const { page, errors, close } = await open_page(browser, page_url(server, {
+          program, res: '800x600', screencapture: '1', frame_ms: '20', script: SCRIPT, sums: '1',
+          threads: String(threads),
+        }));
+        try {
+          assert.equal(await wait_for_end(page), 0);
+          assert.equal(await page.evaluate(() => self.riplaPage.threaded), threads > 1);
+          const got = sums_of((await read_page_file(page, '/frame_sums.txt')).toString());
+          const at = first_difference(got, expected);
+          assert.equal(at, -1, 'first different frame: page ' + got[at] + ', native ' + expected[at]);
+
+          // The captures and the saved file, as the page offers them for download.
+          const captures = await page.evaluate(() => self.riplaPage.captures);
+          const native_captures = fs.readdirSync(native.folder).filter((n) => /^scrn\d+\.tga$/.test(n));
+          assert.deepEqual([...captures].sort(), native_captures.sort());
+          const downloads = threads === 1 && program === 'ripla3';
+          for (const name of captures) {
+            let bytes;
+            if (downloads) {
+              const [download] = await Promise.all([page.waitForEvent('download'),
+                page.locator('a[download="' + name + '"]').click()]);
+              bytes = fs.readFileSync(await download.path());
+            } else {
+              bytes = await read_page_file(page, '/' + name);
+            }
+            assert.ok(bytes.equals(fs.readFileSync(path.join(native.folder, name))), name + ' as native');
+          }
+          await wait_until(page, () => self.riplaPage.saved > 0);
+          const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#saved').click()]);
+          const saved = fs.readFileSync(await download.path());
+          assert.ok(saved.equals(fs.readFileSync(path.join(native.folder, 'data/ripla.txt'))),
+                    'S saved the bytes native S saves');
+          assert.deepEqual(errors, []);
+        } finally {
+          await close();
+        }
+      });
+    }
+  }
+});
+
+test('a file of the user, opened or dropped, is what L loads', async () => {
+  const { page, errors, dialogs, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
+  try {
+    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 5);
+    await page.focus('#canvas');
+    await page.keyboard.press('p');
+    await wait_frames(page, 3);
+    const shipped = await canvas_pixels(page);
+
+    await page.setInputFiles('#open', { name: 'bowl.txt', mimeType: 'text/plain', buffer: Buffer.from(bowl_file()) });
+    await wait_until(page, () => self.riplaPage.userFile === 'bowl.txt');
+    await page.keyboard.press('l');
+    await wait_frames(page, 3);
+    const bowl = await canvas_pixels(page);
+    assert.notEqual(bowl.hash, shipped.hash, 'L drew the opened file');
+    assert.ok(bowl.lit > 0, 'the bowl is drawn');
+
+    // A damaged file fails as on the desktop: L reports nothing and the program runs on.
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['B-Spline Surface\n\n1\n\n6 6\n\n0.0 0.0 zero\n'], 'damaged.txt'));
+      document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    });
+    await wait_until(page, () => self.riplaPage.userFile === 'damaged.txt');
+    await page.keyboard.press('l');
+    await wait_frames(page, 5);
+    assert.equal(await page.evaluate(() => self.riplaPage.ended), false);
+    assert.deepEqual(dialogs, []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('a start-up failure shows the desktop message and the page says the program ended', async () => {
+  const native = run_native('ripla3', [], { RIPLA_BOARD: 'fail=query' });
+  const line = native.stderr.trim().split('\n').pop();
+  assert.match(line, /^Ripla \[error\]: /);
+  const { page, dialogs, close } = await open_page(browser, page_url(plain, { board: 'fail=query' }));
+  try {
+    assert.equal(await wait_for_end(page), 255);
+    assert.deepEqual(dialogs, [line]);
+    assert.match(await page.locator('#status').textContent(), /exit code 255/);
+  } finally {
+    await close();
+  }
+});

@@ -1,0 +1,183 @@
+// Starts one of the two programs in the canvas. The page's address chooses
+// the program, its options and the environment switches that make sense in
+// a browser, e.g. index.html?program=ripla2&res=1024x768&frame_ms=20.
+'use strict';
+
+(function () {
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const status = document.getElementById('status');
+  const box = document.getElementById('box');
+  const log = document.getElementById('log');
+  const files = document.getElementById('files');
+
+  const program = query.get('program') === 'ripla2' ? 'ripla2' : 'ripla3';
+  // The threaded build needs shared memory, which a browser grants only to
+  // a cross-origin isolated page.
+  const threaded = self.crossOriginIsolated === true && query.get('mt') !== '0';
+
+  const args = [];
+  if (query.get('res')) args.push('-res', query.get('res'));
+  if (query.get('screencapture')) args.push('-screencapture', query.get('screencapture'));
+  const env = {};
+  const switches = { frame_ms: 'RIPLA_FRAME_MS', board: 'RIPLA_BOARD', threads: 'RIPLA_RAST_THREADS',
+                     platform: 'RIPLA_PLATFORM', no_font: 'RIPLA_NO_FONT' };
+  for (const [name, variable] of Object.entries(switches)) {
+    if (query.has(name)) env[variable] = query.get(name);
+  }
+  // A script is given as its text; it goes into the page's file system.
+  const script = query.get('script');
+  if (script !== null) env.RIPLA_SCRIPT = '/input_script.txt';
+  if (query.get('sums') === '1') env.RIPLA_FRAME_SUMS = '/frame_sums.txt';
+
+  // The calling thread draws too, so the workers are one fewer than the threads.
+  const threads = Math.max(1, Math.min(16, parseInt(env.RIPLA_RAST_THREADS || '', 10) ||
+                                       Math.min(navigator.hardwareConcurrency || 1, 8)));
+
+  // What the tests read; the page shows the same.
+  const page = self.riplaPage = { program, threaded, frames: 0, ended: false, exitCode: null,
+                                  boxes: [], saved: 0, captures: [], module: null,
+                                  // times=1: when each frame was shown (the bench reads them)
+                                  frameTimes: query.get('times') === '1' ? [] : null };
+
+  document.getElementById('program').value = program;
+  document.getElementById('res').value = query.get('res') || '';
+  document.getElementById('mode').textContent =
+    threaded ? 'threaded build (' + threads + ' threads)' : 'one thread';
+  for (const id of ['program', 'res']) {
+    document.getElementById(id).addEventListener('change', (event) => {
+      query.set(id, event.target.value);
+      if (!event.target.value) query.delete(id);
+      location.search = query.toString();
+    });
+  }
+
+  function write_log(line) {
+    log.textContent += line + '\n';
+    log.scrollTop = log.scrollHeight;
+    console.log(line);
+  }
+
+  function offer(name, bytes) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    link.textContent = 'download ' + name;
+    files.appendChild(link);
+    return link;
+  }
+
+  // S and a capture run write files; the page offers each new or changed one.
+  let saved_time = null;
+  let save_link = null;
+  const offered = new Set();
+  function look_for_files() {
+    const FS = page.module && page.module.FS;
+    if (!FS) return;
+    try {
+      const time = FS.stat('/data/ripla.txt').mtime.getTime();
+      if (saved_time === null) saved_time = time;
+      if (time !== saved_time) {
+        saved_time = time;
+        if (save_link) save_link.remove();
+        save_link = offer('ripla.txt', FS.readFile('/data/ripla.txt'));
+        save_link.id = 'saved';
+        page.saved += 1;
+      }
+    } catch (e) { /* no file: nothing to offer */ }
+    for (const name of FS.readdir('/')) {
+      if (!/^scrn\d+\.tga$/.test(name) || offered.has(name)) continue;
+      offered.add(name);
+      offer(name, FS.readFile('/' + name)).className = 'capture';
+      page.captures.push(name);
+    }
+  }
+
+  // The user's own surface file replaces data/ripla.txt; L reads it.
+  function take_user_file(file) {
+    file.arrayBuffer().then((buffer) => {
+      if (!page.module || page.ended) return;
+      page.module.FS.writeFile('/data/ripla.txt', new Uint8Array(buffer));
+      saved_time = page.module.FS.stat('/data/ripla.txt').mtime.getTime();
+      status.textContent = file.name + ' is now data/ripla.txt: press L to show it.';
+      page.userFile = file.name;
+      canvas.focus();
+    });
+  }
+  document.getElementById('open').addEventListener('change', (event) => {
+    if (event.target.files[0]) take_user_file(event.target.files[0]);
+  });
+  canvas.addEventListener('dragover', (event) => { event.preventDefault(); canvas.classList.add('drop'); });
+  canvas.addEventListener('dragleave', () => canvas.classList.remove('drop'));
+  canvas.addEventListener('drop', (event) => {
+    event.preventDefault();
+    canvas.classList.remove('drop');
+    if (event.dataTransfer.files[0]) take_user_file(event.dataTransfer.files[0]);
+  });
+
+  canvas.addEventListener('click', () => {
+    canvas.focus();
+    if (!page.ended && document.pointerLockElement !== canvas && canvas.requestPointerLock) {
+      const asked = canvas.requestPointerLock();
+      if (asked && asked.catch) asked.catch(() => {});  // refused: the drag still works
+    }
+  });
+
+  let second_start = performance.now();
+  let second_frames = 0;
+  function on_frame() {
+    page.frames += 1;
+    second_frames += 1;
+    const now = performance.now();
+    if (page.frameTimes) page.frameTimes.push(now);
+    if (now - second_start >= 1000) {
+      page.fps = second_frames * 1000 / (now - second_start);
+      status.textContent = program + ' running, ' + page.fps.toFixed(1) + ' frames/s';
+      second_start = now;
+      second_frames = 0;
+    }
+    if (page.frames % 8 === 0) look_for_files();
+  }
+
+  function on_exit(code) {
+    page.ended = true;
+    page.exitCode = code;
+    look_for_files();
+    if (document.pointerLockElement) document.exitPointerLock();
+    status.className = 'ended';
+    status.textContent = program + ' has ended (exit code ' + code + '). Reload the page to start it again.';
+  }
+
+  const config = {
+    canvas,
+    arguments: args,
+    riplaWorkers: threaded ? threads - 1 : 0,
+    print: write_log,
+    printErr: write_log,
+    preRun: [(module) => {
+      for (const [name, value] of Object.entries(env)) module.ENV[name] = value;
+      if (script !== null) module.FS.writeFile('/input_script.txt', script);
+    }],
+    onRuntimeInitialized() { status.textContent = program + ' running'; canvas.focus(); },
+    onDisplay(width, height) { page.width = width; page.height = height; },
+    onFrame: on_frame,
+    onMessageBox(caption, kind, text) {
+      page.boxes.push(caption + ' [' + kind + ']: ' + text);
+      box.textContent = caption + ': ' + text;
+    },
+    onExit: on_exit,
+    onAbort(what) {
+      page.ended = true;
+      status.className = 'ended';
+      status.textContent = program + ' stopped: ' + what;
+    },
+  };
+
+  const loader = document.createElement('script');
+  loader.src = program + (threaded ? '-mt' : '') + '.js';
+  loader.onload = () => {
+    createRipla(config).then((module) => { page.module = module; });
+  };
+  loader.onerror = () => { status.textContent = 'could not load ' + loader.src; };
+  document.body.appendChild(loader);
+})();
