@@ -354,6 +354,14 @@ EM_JS(void, wait_for_page, (int32_t vsync), {
             Module.turnChannel.port2.postMessage(0);
         }
     });
+    // Once suspended, main no longer returns to the runtime that started
+    // it: the page hears of its end (and exit status) from here.
+    if (!Module.endWatched && Asyncify.currData) {
+        Module.endWatched = true;
+        Asyncify.whenDone().then(function(status) {
+            if (Module['onExit']) Module['onExit'](status);
+        });
+    }
 });
 
 }  // namespace

@@ -1,12 +1,69 @@
 #include "geom/vector.h"
 
 #include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Sine and cosine of our own, made of additions and multiplications alone:
+// the C libraries' differ in the last bit now and then (glibc's and the
+// WebAssembly build's musl do), and every build must draw the same frames.
+// Good to about 1e-16, far past the float they are rounded to.
+void sin_cos_double(double a, double* sine, double* cosine) {
+    // a = k pi/2 + r with |r| <= pi/4; pi/2 split in two so k pi/2 is exact.
+    constexpr double PIO2_HIGH = 1.57079632673412561417e+00;
+    constexpr double PIO2_LOW = 6.07710050650619224932e-11;
+    constexpr double TWO_OVER_PI = 6.36619772367581382433e-01;
+    if (!(std::fabs(a) < 1.0e6)) {  // far beyond any angle drawn; NaN and infinity too
+        *sine = std::sin(a);
+        *cosine = std::cos(a);
+        return;
+    }
+    const double k = std::nearbyint(a * TWO_OVER_PI);
+    const double r = (a - k * PIO2_HIGH) - k * PIO2_LOW;
+    const double r2 = r * r;
+    // Taylor series to r^17 and r^18: the next terms are below 1e-19 here.
+    double s = 1.0 / 355687428096000.0;  // 1/17!
+    s = s * r2 - 1.0 / 1307674368000.0;
+    s = s * r2 + 1.0 / 6227020800.0;
+    s = s * r2 - 1.0 / 39916800.0;
+    s = s * r2 + 1.0 / 362880.0;
+    s = s * r2 - 1.0 / 5040.0;
+    s = s * r2 + 1.0 / 120.0;
+    s = s * r2 - 1.0 / 6.0;
+    s = r + r * r2 * s;
+    double c = 1.0 / 6402373705728000.0;  // 1/18!
+    c = c * r2 - 1.0 / 20922789888000.0;
+    c = c * r2 + 1.0 / 87178291200.0;
+    c = c * r2 - 1.0 / 479001600.0;
+    c = c * r2 + 1.0 / 3628800.0;
+    c = c * r2 - 1.0 / 40320.0;
+    c = c * r2 + 1.0 / 720.0;
+    c = c * r2 - 1.0 / 24.0;
+    c = c * r2 + 0.5;
+    c = 1.0 - r2 * c;
+    switch ((int64_t)k & 3) {
+    case 0: *sine = s; *cosine = c; break;
+    case 1: *sine = c; *cosine = -s; break;
+    case 2: *sine = -s; *cosine = -c; break;
+    default: *sine = -c; *cosine = s; break;
+    }
+}
+
+}  // namespace
 
 void sin_cos(float angle, float* sine, float* cosine) {
-    // Taken in double and rounded once, so both come out correctly rounded.
-    double a = angle;
-    *sine = static_cast<float>(std::sin(a));
-    *cosine = static_cast<float>(std::cos(a));
+    // Taken in double and rounded once.
+    double s, c;
+    sin_cos_double(angle, &s, &c);
+    *sine = static_cast<float>(s);
+    *cosine = static_cast<float>(c);
+}
+
+float cosine_of(float angle) {
+    double s, c;
+    sin_cos_double(angle, &s, &c);
+    return static_cast<float>(c);
 }
 
 float square_root(float x) {

@@ -22,6 +22,8 @@ inline float fast_inverse_sqrt(float x) {
 
 // Sine and cosine of one angle (radians).
 void sin_cos(float angle, float* sine, float* cosine);
+// The cosine alone, the same bits as sin_cos gives.
+float cosine_of(float angle);
 
 // The exact square root of a float.
 float square_root(float x);

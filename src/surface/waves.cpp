@@ -80,7 +80,7 @@ void animate_waves() {
                 const float d2 = dx * dx + dy * dy;
                 if (!(d2 <= reach_squared)) continue;
                 const float rho = square_root(inverse_reach_squared * d2);
-                const float wave = std::cos(SPATIAL_FREQUENCY * rho - phase);
+                const float wave = cosine_of(SPATIAL_FREQUENCY * rho - phase);
                 const float falloff = (1.0f - rho) * (1.0f - rho);
                 z = z - source.amplitude * wave * falloff * envelope[s];
             }

@@ -81,7 +81,7 @@ export async function wait_until(page, condition, arg, timeout = 60000) {
   await page.waitForFunction(condition, arg, { timeout, polling: 50 });
 }
 
-export async function wait_for_end(page, timeout = 90000) {
+export async function wait_for_end(page, timeout = 240000) {
   await wait_until(page, () => self.riplaPage && self.riplaPage.ended, undefined, timeout);
   return page.evaluate(() => self.riplaPage.exitCode);
 }

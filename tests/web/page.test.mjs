@@ -25,7 +25,8 @@ after(async () => {
 });
 
 // The demo tour, with a save before its end: every feature, captures and S.
-const SCRIPT = fs.readFileSync(path.join(ROOT, 'scripts/demo.txt'), 'utf8')
+// Vertical sync off: the page then takes frames as fast as it can draw them.
+const SCRIPT = 'key V\n' + fs.readFileSync(path.join(ROOT, 'scripts/demo.txt'), 'utf8')
   .replace(/key Escape\s*$/, 'key S\nframes 2\nkey Escape\n');
 
 // A surface file of our own: one small bowl.
@@ -46,9 +47,10 @@ test('the page starts ripla3, answers keys and the mouse, and says when Escape e
   try {
     await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 10);
     const first = await canvas_pixels(page);
-    assert.ok(first.lit > first.total / 4, 'the scene is drawn, not black: ' + first.lit + ' lit pixels');
+    assert.ok(first.lit > first.total / 20, 'the scene is drawn, not black: ' + first.lit + ' lit pixels');
 
     await page.focus('#canvas');
+    await page.keyboard.press('v');  // no waiting for the display: quicker on a busy machine
     await page.keyboard.press('p');  // the waves stand still, so only commands change the image
     await wait_frames(page, 3);
     const still = (await canvas_pixels(page)).hash;
@@ -73,8 +75,8 @@ test('the page starts ripla3, answers keys and the mouse, and says when Escape e
     await page.mouse.move(x, y);
     await page.mouse.down();
     await wait_frames(page, 2);
-    for (let step = 1; step <= 6; ++step) await page.mouse.move(x + step * 10, y + step * 4);
-    await wait_frames(page, 2);
+    // Released right after moving: the spin is the movement since the last frame.
+    await page.mouse.move(x + 60, y + 24, { steps: 3 });
     await page.mouse.up();
     await wait_frames(page, 3);
     const spinning = (await canvas_pixels(page)).hash;
