@@ -52,7 +52,8 @@ test('the page starts ripla3, answers keys and the mouse, and says when Escape e
     await page.focus('#canvas');
     await page.keyboard.press('v');  // no waiting for the display: quicker on a busy machine
     await page.keyboard.press('p');  // the waves stand still, so only commands change the image
-    await wait_frames(page, 3);
+    // Past the first rate measurement (a second of the frame clock), the statistics stand still too.
+    await wait_until(page, () => self.riplaPage.frames >= 60);
     const still = (await canvas_pixels(page)).hash;
     await wait_frames(page, 3);
     assert.equal((await canvas_pixels(page)).hash, still, 'paused, the image stands still');
@@ -70,14 +71,19 @@ test('the page starts ripla3, answers keys and the mouse, and says when Escape e
     await page.keyboard.press('w');
     await wait_frames(page, 3);
 
-    const box = await page.locator('#canvas').boundingBox();
-    const x = box.x + box.width / 2, y = box.y + box.height / 2;
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    await wait_frames(page, 2);
-    // Released right after moving: the spin is the movement since the last frame.
-    await page.mouse.move(x + 60, y + 24, { steps: 3 });
-    await page.mouse.up();
+    // Press, move and release in one turn of the page, so no frame falls
+    // between the movement and the release (the spin is the movement since
+    // the last frame).
+    await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      const x = box.left + box.width / 2, y = box.top + box.height / 2;
+      const mouse = (type, dx, dy, target) => target.dispatchEvent(new MouseEvent(type, {
+        clientX: x + dx, clientY: y + dy, button: 0, buttons: type === 'mouseup' ? 0 : 1, bubbles: true }));
+      mouse('mousedown', 0, 0, canvas);
+      for (let step = 1; step <= 3; ++step) mouse('mousemove', step * 20, step * 8, canvas);
+      mouse('mouseup', 60, 24, canvas);
+    });
     await wait_frames(page, 3);
     const spinning = (await canvas_pixels(page)).hash;
     await wait_frames(page, 5);
