@@ -1,7 +1,7 @@
-// The random generator the waves draw from: the classic C run-time's linear
-// congruential generator, written here because the C libraries' rand differ
-// (glibc's and the WebAssembly build's give other sequences for one seed),
-// and every build must draw the same waves.
+// The random generator the waves draw from: glibc's rand sequence scaled to
+// 15 bits, written here because the C libraries' rand differ (the WebAssembly
+// build's gives another sequence for one seed), and every build must draw the
+// same waves.
 #pragma once
 
 #include <cstdint>

@@ -81,11 +81,23 @@ TEST_F(Waves, FirstStepSeedsAllFour) {
     }
 }
 
-// The classic run-time generator's first draws after seed 1, on every platform.
-TEST(RandomDraw, ClassicSequence) {
-    random_seed(1);
-    const int32_t expected[] = {41, 18467, 6334, 26500, 19169};
-    for (int32_t value : expected) EXPECT_EQ(random_draw(), value);
+// The first draws after a few seeds, as glibc's rand gives them scaled to
+// 0..32767 (seed 0 counts as 1; a seed of 2^31 or more wraps to a negative start).
+TEST(RandomDraw, GlibcSequenceOnEveryPlatform) {
+    const struct {
+        uint32_t seed;
+        int32_t draws[6];
+    } cases[] = {
+        {0, {27531, 12923, 25660, 26163, 29872, 6473}},
+        {1, {27531, 12923, 25660, 26163, 29872, 6473}},
+        {7, {15954, 28441, 19418, 7035, 335, 16869}},
+        {12345, {5845, 13096, 5459, 6950, 2029, 1774}},
+        {4000000000u, {16954, 21060, 19929, 23758, 29854, 28697}},
+    };
+    for (const auto& c : cases) {
+        random_seed(c.seed);
+        for (int32_t value : c.draws) EXPECT_EQ(random_draw(), value) << "seed " << c.seed;
+    }
 }
 
 TEST_F(Waves, EmptySetDoesNothing) {
