@@ -118,7 +118,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
 }
 
 uint32_t button_flag(unsigned short button) {
-    return button == 0 ? 0x01u : button == 2 ? 0x02u : 0u;
+    return button == 0 ? (uint32_t)MK_LBUTTON : button == 2 ? (uint32_t)MK_RBUTTON : 0u;
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
@@ -146,7 +146,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
         web.dragging = true;
     }
     uint32_t message;
-    if (flag == 0x01u) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    if (flag == MK_LBUTTON) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     else message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     web.pending.push_back({message, flag, 0, 0, 0});
     return EM_TRUE;
@@ -156,7 +156,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
 EM_BOOL on_window_mouse_up(int, const EmscriptenMouseEvent* event, void*) {
     const uint32_t flag = button_flag(event->button);
     if (flag && (web.buttons & flag) && !web.locked) {
-        web.pending.push_back({flag == 0x01u ? (uint32_t)WM_LBUTTONUP : (uint32_t)WM_RBUTTONUP,
+        web.pending.push_back({flag == MK_LBUTTON ? (uint32_t)WM_LBUTTONUP : (uint32_t)WM_RBUTTONUP,
                                flag, 0, 0, 0});
     }
     return EM_FALSE;
@@ -182,10 +182,10 @@ OsPoint clamp_to_confinement(OsPoint p) {
     return p;
 }
 
-uintptr_t mouse_flags() { return web.buttons | (web.shift ? 0x04u : 0u); }
+uintptr_t mouse_flags() { return web.buttons | (web.shift ? (uintptr_t)MK_SHIFT : 0u); }
 
 void web_pump_events() {
-    WindowRecord* window = app_window();
+    WindowRecord* window = newest_window();
     if (web.pending.empty()) return;
     std::vector<PendingEvent> events;
     events.swap(web.pending);
