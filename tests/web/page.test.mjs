@@ -10,6 +10,9 @@ import {
   start_server, wait_for_end, wait_frames, wait_until,
 } from './harness.mjs';
 
+// Each test's own limit, so a page that never ends fails fast.
+const LIMIT = { timeout: 420000 };
+
 let browser, plain, isolated;
 
 before(async () => {
@@ -42,7 +45,7 @@ function bowl_file() {
   return text;
 }
 
-test('the page starts ripla3, answers keys and the mouse, and says when Escape ended it', async () => {
+test('the page starts ripla3, answers keys and the mouse, and says when Escape ended it', LIMIT, async () => {
   const { page, errors, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
   try {
     await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 10);
@@ -113,7 +116,7 @@ function first_difference(a, b) {
 describe('a scripted run gives the native frames', () => {
   for (const program of ['ripla3', 'ripla2']) {
     for (const threads of [1, 2]) {
-      test(program + ', ' + threads + (threads > 1 ? ' threads' : ' thread'), async () => {
+      test(program + ', ' + threads + (threads > 1 ? ' threads' : ' thread'), LIMIT, async () => {
         const server = threads > 1 ? isolated : plain;
         const native = run_native(program, ['-res', '800x600', '-screencapture', '1'], {
           RIPLA_FRAME_MS: '20', RIPLA_SCRIPT: 'script.txt', RIPLA_FRAME_SUMS: 'sums.txt',
@@ -163,7 +166,7 @@ describe('a scripted run gives the native frames', () => {
   }
 });
 
-test('a file of the user, opened or dropped, is what L loads', async () => {
+test('a file of the user, opened or dropped, is what L loads', LIMIT, async () => {
   const { page, errors, dialogs, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
   try {
     await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 5);
@@ -197,7 +200,7 @@ test('a file of the user, opened or dropped, is what L loads', async () => {
   }
 });
 
-test('a start-up failure shows the desktop message and the page says the program ended', async () => {
+test('a start-up failure shows the desktop message and the page says the program ended', LIMIT, async () => {
   const native = run_native('ripla3', [], { RIPLA_BOARD: 'fail=query' });
   const line = native.stderr.trim().split('\n').pop();
   assert.match(line, /^Ripla \[error\]: /);
