@@ -15,6 +15,7 @@
 // whatever the thread count. A clear is queued like a primitive, so the next
 // frame's clear and primitives do not wait for the last one's tail.
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cerrno>
 #include <cmath>
@@ -40,6 +41,7 @@ enum : int32_t {
     BATCH_CLEARS = 8,
     BATCH_ENTRIES = 4 * BATCH_COMMANDS,  // (tile, command) pairs; at least MAX_TILES, for a clear
     BATCH_STATES = 128,
+    BATCH_SETUPS = 512,  // triangles reaching more than one tile; more are set up by each tile
     BATCH_SLOTS = 16,
     MAX_TILES = (MAX_TARGET_SIDE >> TILE_ROW_SHIFT) * TILE_COLUMNS,
     MAX_THREADS = RASTER_MAX_THREADS,
@@ -51,13 +53,16 @@ struct Clear {
     Target target;
     uint16_t color, depth;
 };
+constexpr uint16_t NO_SETUP = 0xffff;
 // Every primitive becomes one, so it stays small.
 struct Command {
     uint16_t kind;
     uint16_t state;  // index into the batch's states; not used by a clear
     uint16_t v[3];   // indices into the batch's vertices; a clear's v[0] indexes its clears
+    uint16_t setup;  // a triangle's shared set-up, or NO_SETUP
 };
-static_assert(BATCH_STATES <= 65536 && BATCH_VERTICES <= 65536 && BATCH_COMMANDS <= 65536);
+static_assert(BATCH_STATES <= 65536 && BATCH_VERTICES <= 65536 && BATCH_COMMANDS <= 65536 &&
+              BATCH_SETUPS < NO_SETUP);
 static_assert(BATCH_ENTRIES >= MAX_TILES, "a batch holds a clear of the largest target");
 
 void clear_region(const Clear& c, Region r) {
@@ -125,6 +130,10 @@ struct Batch {
     std::vector<RVertex> vertices = std::vector<RVertex>(BATCH_VERTICES);
     std::vector<Clear> clears = std::vector<Clear>(BATCH_CLEARS);
     std::vector<ShadeState> states = std::vector<ShadeState>(BATCH_STATES);
+    // Set-ups of the triangles that reach more than one tile, made by the
+    // first task that draws one (see shared_setup).
+    std::vector<TriangleSetup> setups = std::vector<TriangleSetup>(BATCH_SETUPS);
+    std::vector<std::atomic<uint8_t>> setup_status = std::vector<std::atomic<uint8_t>>(BATCH_SETUPS);
     std::vector<Entry> entries = std::vector<Entry>(BATCH_ENTRIES);
     std::vector<int32_t> first_entry = std::vector<int32_t>(MAX_TILES, -1);  // per tile, -1 for none
     std::vector<int32_t> last_entry = std::vector<int32_t>(MAX_TILES, -1);
@@ -135,13 +144,34 @@ struct Batch {
     int32_t vertex_count = 0;
     int32_t clear_count = 0;
     int32_t state_count = 0;
+    int32_t setup_count = 0;
     // Guarded by the mutex once submitted:
     std::vector<uint8_t> task = std::vector<uint8_t>(MAX_TILES, TASK_NONE);
     int32_t tasks_left = 0;
     bool in_flight = false;
 };
 
-void process(const Batch& batch, int32_t tile) {
+enum : uint8_t { SETUP_TODO = 0, SETUP_BUSY = 1, SETUP_READY = 2, SETUP_NOTHING = 3 };
+
+// A triangle's set-up for the tiles it reaches, made once by the first task
+// that draws it. A task that comes while another thread is still making it
+// makes its own copy in local rather than wait. Null when it draws nothing.
+const TriangleSetup* shared_setup(Batch& batch, const Command& c, const ShadeState& st, TriangleSetup& local) {
+    const RVertex* v = batch.vertices.data();
+    std::atomic<uint8_t>& status = batch.setup_status[c.setup];
+    uint8_t now = status.load(std::memory_order_acquire);
+    if (now == SETUP_TODO && status.compare_exchange_strong(now, SETUP_BUSY, std::memory_order_acquire)) {
+        TriangleSetup& t = batch.setups[c.setup];
+        const bool draws = set_up_triangle(t, st, v[c.v[0]], v[c.v[1]], v[c.v[2]]);
+        status.store(draws ? SETUP_READY : SETUP_NOTHING, std::memory_order_release);
+        return draws ? &t : nullptr;
+    }
+    if (now == SETUP_READY) return &batch.setups[c.setup];
+    if (now == SETUP_NOTHING) return nullptr;
+    return set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]]) ? &local : nullptr;
+}
+
+void process(Batch& batch, int32_t tile) {
     const Region region = tile_region(tile);
     for (int32_t e = batch.first_entry[tile]; e >= 0; e = batch.entries[e].next) {
         const Command& c = batch.commands[batch.entries[e].command];
@@ -151,8 +181,14 @@ void process(const Batch& batch, int32_t tile) {
         }
         const ShadeState& st = batch.states[c.state];
         const RVertex* v = batch.vertices.data();
-        if (c.kind == COMMAND_TRIANGLE) raster_triangle(st, v[c.v[0]], v[c.v[1]], v[c.v[2]], region);
-        else draw_line(st, v[c.v[0]], v[c.v[1]], region);
+        TriangleSetup local;
+        if (c.kind == COMMAND_LINE) {
+            draw_line(st, v[c.v[0]], v[c.v[1]], region);
+        } else if (c.setup == NO_SETUP) {
+            if (set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]])) draw_triangle(st, local, region);
+        } else if (const TriangleSetup* t = shared_setup(batch, c, st, local)) {
+            draw_triangle(st, *t, region);
+        }
     }
 }
 
@@ -205,6 +241,9 @@ public:
             }
             Command& cmd = append(COMMAND_TRIANGLE, tiles, true);
             std::memcpy(cmd.v, at, sizeof at);
+            Batch& filling = batches_[fill_slot_];
+            if (tiles.count() > 1 && filling.setup_count < BATCH_SETUPS)
+                cmd.setup = uint16_t(filling.setup_count++);
         }
     }
 
@@ -386,6 +425,7 @@ private:
         Command& cmd = b->commands[index];
         cmd.kind = kind;
         cmd.state = with_state ? state_in_batch_ : 0;
+        cmd.setup = NO_SETUP;
         for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
             for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
                 const int32_t e = b->entry_count++;
@@ -415,6 +455,9 @@ private:
         b.vertex_count = 0;
         b.clear_count = 0;
         b.state_count = 0;
+        // help_until saw the batch's last task end under the mutex: plain stores will do.
+        for (int32_t i = 0; i < b.setup_count; ++i) b.setup_status[i].store(SETUP_TODO, std::memory_order_relaxed);
+        b.setup_count = 0;
         state_in_batch_ = -1;
         filling_ = true;
     }

@@ -28,8 +28,43 @@ constexpr int32_t SUBPIXEL_BITS = 8;
 constexpr int64_t SUBPIXEL_ONE = int64_t(1) << SUBPIXEL_BITS;
 constexpr float GUARD_BAND = 32768.0f;
 
-void raster_triangle(const ShadeState& state, const RVertex& a, const RVertex& b,
-                     const RVertex& c, Region region);
+// Row y's bound from one edge of a triangle is floor((n_slope y + n_base) /
+// d), stepped from row to row by the quotient and remainder of n_slope / d.
+struct EdgeWalk {
+    int64_t n_slope, n_base, d;
+    int64_t q_step, r_step;
+};
+
+// What a triangle needs whatever part of the target is drawn: its edges,
+// attribute planes and the rows and columns it may cover within the state's
+// clip window. Set up once and drawn region by region (tile by tile with
+// worker threads).
+//
+// One side of a triangle is one edge, the other one or two; where two meet
+// at the middle vertex, the upper one bounds the rows above it and the lower
+// one the rows from `split` on. A bound is monotonic in the edge's exact x,
+// and the boundary is the larger (left) or smaller (right) of the two lines,
+// so this gives the same pixels as taking the max or min of both per row.
+struct TriangleSetup {
+    Planes planes;
+    EdgeWalk lefts[2], rights[2];  // above and from split on; the same edge twice on a side of one
+    int32_t split;       // first row that takes [1]; none when no side has two edges
+    int32_t split_left;  // the left side has two edges, else the right one (when split applies)
+    int32_t row0, row1;  // rows that may hold pixels: row0 <= y < row1
+    int32_t col0, col1;  // the same for columns
+};
+
+// False when the triangle draws nothing (culled, no area, outside the guard
+// band, or no row or column in the clip window); out is then undefined.
+bool set_up_triangle(TriangleSetup& out, const ShadeState& state, const RVertex& a, const RVertex& b,
+                     const RVertex& c);
+void draw_triangle(const ShadeState& state, const TriangleSetup& triangle, Region region);
+
+inline void raster_triangle(const ShadeState& state, const RVertex& a, const RVertex& b, const RVertex& c,
+                            Region region) {
+    TriangleSetup t;
+    if (set_up_triangle(t, state, a, b, c)) draw_triangle(state, t, region);
+}
 void draw_line(const ShadeState& state, const RVertex& a, const RVertex& b, Region region);
 
 }  // namespace rast

@@ -10,6 +10,7 @@
 // quotient and remainder (no division per row).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/rast/core/primitives.h"
@@ -30,34 +31,31 @@ bool snap(float v, int64_t& out) {
     return true;
 }
 
-// Row y's bound from one edge is floor(N(y) / D) (+1 for a left bound), with
-// N(y) = n_slope * y + n_base.
-struct EdgeWalk {
-    int64_t n_slope, n_base, d;
-    int64_t q, r, q_step, r_step;
-
-    void start(int32_t y) {
-        const int64_t n = n_slope * y + n_base;
-        divide(n, q, r);
-        divide(n_slope, q_step, r_step);
+// floor(a / d) and the remainder. |a| < 2^51 and d < 2^34, so the double
+// quotient is off by at most one, and truncating it (a conversion, where
+// std::floor would be a library call without SSE4.1) by one more; the
+// remainder checks put it right.
+void divide(int64_t a, int64_t d, int64_t& quotient, int64_t& remainder) {
+    int64_t qq = int64_t(double(a) / double(d));
+    int64_t rr = a - qq * d;
+    while (rr < 0) {
+        --qq;
+        rr += d;
     }
-    // floor(a / d) and the remainder. |a| < 2^51 and d < 2^34, so the double
-    // quotient is off by at most one, and truncating it (a conversion, where
-    // std::floor would be a library call without SSE4.1) by one more; the
-    // remainder checks put it right.
-    void divide(int64_t a, int64_t& quotient, int64_t& remainder) const {
-        int64_t qq = int64_t(double(a) / double(d));
-        int64_t rr = a - qq * d;
-        while (rr < 0) {
-            --qq;
-            rr += d;
-        }
-        while (rr >= d) {
-            ++qq;
-            rr -= d;
-        }
-        quotient = qq;
-        remainder = rr;
+    while (rr >= d) {
+        ++qq;
+        rr -= d;
+    }
+    quotient = qq;
+    remainder = rr;
+}
+
+// An edge's bound row by row, from the first row drawn.
+struct EdgeStepper {
+    int64_t q, r, q_step, r_step, d;
+
+    EdgeStepper(const EdgeWalk& e, int32_t y) : q_step(e.q_step), r_step(e.r_step), d(e.d) {
+        divide(e.n_slope * y + e.n_base, d, q, r);
     }
     void step() {
         q += q_step;
@@ -67,16 +65,6 @@ struct EdgeWalk {
         q += carry;
     }
 };
-
-// A triangle has at most two left and two right bounds; unused slots hold
-// a bound that never binds, so the row loop has no branches.
-EdgeWalk inert_walk(int64_t value) {
-    EdgeWalk e{};
-    e.d = 1;
-    e.n_base = value;
-    e.q = value;
-    return e;
-}
 
 void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y, double e2x, double e2y,
                double inv_area, double cx, double cy) {
@@ -90,17 +78,17 @@ void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y
 
 }  // namespace
 
-void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
-                     const RVertex& c, Region region) {
-    if (!st.span) return;
+bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
+                     const RVertex& c) {
+    if (!st.span) return false;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     for (int32_t i = 0; i < 3; ++i)
-        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return;
+        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
     if (area < 0) {
-        if (st.cull_negative) return;
+        if (st.cull_negative) return false;
         std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
@@ -121,14 +109,11 @@ void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
     const int64_t half = SUBPIXEL_ONE / 2;
     int64_t row0 = ceil_pixel(std::min({Y[0], Y[1], Y[2]}) - half);
     int64_t row1 = floor_pixel(std::max({Y[0], Y[1], Y[2]}) - half) + 1;
-    const int64_t col0 = ceil_pixel(std::min({X[0], X[1], X[2]}) - half);
-    const int64_t col1 = floor_pixel(std::max({X[0], X[1], X[2]}) - half) + 1;
-    const int64_t clip_x0 = std::max(st.clip_x0, region.x0), clip_x1 = std::min(st.clip_x1, region.x1);
-    if (std::max(col0, clip_x0) >= std::min(col1, clip_x1)) return;
+    const int64_t col0 = std::max<int64_t>(ceil_pixel(std::min({X[0], X[1], X[2]}) - half), st.clip_x0);
+    const int64_t col1 = std::min<int64_t>(floor_pixel(std::max({X[0], X[1], X[2]}) - half) + 1, st.clip_x1);
+    if (col0 >= col1) return false;
 
-    const int64_t FAR_BOUND = int64_t(1) << 40;
-    EdgeWalk lefts[2] = {inert_walk(-FAR_BOUND), inert_walk(-FAR_BOUND)};
-    EdgeWalk rights[2] = {inert_walk(FAR_BOUND), inert_walk(FAR_BOUND)};
+    EdgeWalk lefts[2], rights[2];
     int32_t left_count = 0, right_count = 0;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t j = (i + 1) % 3;
@@ -153,13 +138,38 @@ void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
             e.n_slope = -SUBPIXEL_ONE * dx;
             e.n_base = -cb;
         }
+        divide(e.n_slope, e.d, e.q_step, e.r_step);
     }
-    row0 = std::max<int64_t>({row0, st.clip_y0, region.y0});
-    row1 = std::min<int64_t>({row1, st.clip_y1, region.y1});
-    if (row0 >= row1) return;
+    // Vertex 0 is the top one, so edge 2-0 never goes down and 0-1 never
+    // up: two right edges are 0-1 above 1-2, meeting at vertex 1; two left
+    // ones are 2-0 above 1-2, meeting at vertex 2. Rows whose centres lie
+    // below the middle vertex, or on it, take the lower edge.
+    out.split = std::numeric_limits<int32_t>::max();
+    out.split_left = left_count == 2;
+    if (right_count == 2) {
+        out.rights[0] = rights[0];
+        out.rights[1] = rights[1];
+        out.lefts[0] = out.lefts[1] = lefts[0];
+        out.split = int32_t(ceil_pixel(Y[1] - half));
+    } else if (left_count == 2) {
+        out.lefts[0] = lefts[1];
+        out.lefts[1] = lefts[0];
+        out.rights[0] = out.rights[1] = rights[0];
+        out.split = int32_t(ceil_pixel(Y[2] - half));
+    } else {
+        out.lefts[0] = out.lefts[1] = lefts[0];
+        out.rights[0] = out.rights[1] = rights[0];
+    }
+    row0 = std::max<int64_t>(row0, st.clip_y0);
+    row1 = std::min<int64_t>(row1, st.clip_y1);
+    if (row0 >= row1) return false;
+    out.row0 = int32_t(row0);
+    out.row1 = int32_t(row1);
+    out.col0 = int32_t(col0);
+    out.col1 = int32_t(col1);
 
     // Attribute planes, relative to the pixel holding the first vertex.
-    Planes p;
+    Planes& p = out.planes;
     p.ox = int32_t(X[0] >> SUBPIXEL_BITS);
     p.oy = int32_t(Y[0] >> SUBPIXEL_BITS);
     const double scale = 1.0 / double(SUBPIXEL_ONE);
@@ -169,8 +179,8 @@ void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
     const double cx = double(int64_t(p.ox) * SUBPIXEL_ONE + half - X[0]) * scale;
     const double cy = double(int64_t(p.oy) * SUBPIXEL_ONE + half - Y[0]) * scale;
     const RVertex &v0 = *v[0], &v1 = *v[1], &v2 = *v[2];
-    auto plane = [&](Plane& out, float RVertex::*field) {
-        set_plane(out, v0.*field, v1.*field, v2.*field, e1x, e1y, e2x, e2y, inv_area, cx, cy);
+    auto plane = [&](Plane& to, float RVertex::*field) {
+        set_plane(to, v0.*field, v1.*field, v2.*field, e1x, e1y, e2x, e2y, inv_area, cx, cy);
     };
     if (st.needs & NEED_RGB) {
         plane(p.r, &RVertex::r);
@@ -187,27 +197,35 @@ void raster_triangle(const ShadeState& st, const RVertex& a, const RVertex& b,
         plane(p.s1, st.unit1_own_st ? &RVertex::s1 : &RVertex::s0);
         plane(p.t1, st.unit1_own_st ? &RVertex::t1 : &RVertex::t0);
     }
+    return true;
+}
 
-    EdgeWalk l0 = lefts[0], l1 = lefts[1], r0 = rights[0], r1 = rights[1];
-    const int32_t y0 = int32_t(row0), y1 = int32_t(row1);
-    l0.start(y0);
-    if (left_count > 1) l1.start(y0);
-    r0.start(y0);
-    if (right_count > 1) r1.start(y0);
+void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) {
+    const int32_t clip_x0 = std::max(st.clip_x0, region.x0), clip_x1 = std::min(st.clip_x1, region.x1);
+    if (std::max(t.col0, region.x0) >= std::min(t.col1, region.x1)) return;
+    const int32_t y0 = std::max(t.row0, region.y0), y1 = std::min(t.row1, region.y1);
+    if (y0 >= y1) return;
+
+    // The side of two edges turns at split; a region may start below it.
+    const bool below = y0 >= t.split;
+    EdgeStepper left(t.lefts[below], y0), right(t.rights[below], y0);
+    const int32_t turn = below ? y1 : std::min(t.split, y1);
     // Spans go to the shader a group of rows at a time.
     enum : int32_t { GROUP = 64 };
     int32_t xl[GROUP], xr[GROUP];
     for (int32_t y = y0; y < y1; y += GROUP) {
         const int32_t rows = std::min(int32_t(GROUP), y1 - y);
         for (int32_t i = 0; i < rows; ++i) {
-            xl[i] = int32_t(std::max({clip_x0, l0.q + 1, l1.q + 1}));
-            xr[i] = int32_t(std::min({clip_x1, r0.q, r1.q}));
-            l0.step();
-            l1.step();
-            r0.step();
-            r1.step();
+            if (y + i == turn) {
+                if (t.split_left) left = EdgeStepper(t.lefts[1], turn);
+                else right = EdgeStepper(t.rights[1], turn);
+            }
+            xl[i] = int32_t(std::max<int64_t>(clip_x0, left.q + 1));
+            xr[i] = int32_t(std::min<int64_t>(clip_x1, right.q));
+            left.step();
+            right.step();
         }
-        st.span(st, p, y, rows, xl, xr, region.x1);
+        st.span(st, t.planes, y, rows, xl, xr, region.x1);
     }
 }
 

@@ -150,3 +150,49 @@ TEST(Coverage, ClipWindowLimitsDrawing) {
         EXPECT_TRUE(c.guards_intact());
     }
 }
+
+TEST(Coverage, EveryPixelAsTheEdgeFunctionsSay) {
+    // Single triangles against the edge functions evaluated at every pixel
+    // centre, with vertices on the 1/256 grid, many of them on pixel centres
+    // and rows of centres (the middle vertex's row is where a side turns
+    // from one edge to the next), drawn whole and cut into tiles.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> sub(-40 * 256, 340 * 256), small(-6 * 256, 6 * 256), coin(0, 3);
+    for (int32_t threads : {1, 2}) {
+        raster_set_threads(threads);
+        Canvas c(300, 150);
+        const PipelineState s = counting_state(c.width, c.height);
+        for (int32_t n = 0; n < 400; ++n) {
+            int64_t X[3], Y[3];
+            for (int32_t i = 0; i < 3; ++i) {
+                X[i] = i == 0 || n % 2 ? sub(rng) : X[0] + small(rng);  // odd cases large, even ones small
+                Y[i] = i == 0 || n % 2 ? sub(rng) / 2 : Y[0] + small(rng);
+                if (coin(rng) == 0) Y[i] = Y[i] / 256 * 256 + 128;  // on a row of centres
+                if (coin(rng) == 0) X[i] = X[i] / 256 * 256 + 128;
+            }
+            c.clear(0, 0xffff);
+            raster_triangle(s, c.target(), vtx(X[0] / 256.0f, Y[0] / 256.0f), vtx(X[1] / 256.0f, Y[1] / 256.0f),
+                            vtx(X[2] / 256.0f, Y[2] / 256.0f));
+            raster_flush();
+            const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+            if (area < 0) {
+                std::swap(X[1], X[2]);
+                std::swap(Y[1], Y[2]);
+            }
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    bool inside = area != 0;
+                    for (int32_t i = 0; i < 3 && inside; ++i) {
+                        const int32_t j = (i + 1) % 3;
+                        const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+                        const int64_t e = dx * (256 * y + 128 - Y[i]) - dy * (256 * x + 128 - X[i]);
+                        inside = e > 0 || (e == 0 && (dy < 0 || (dy == 0 && dx > 0)));
+                    }
+                    ASSERT_EQ(c.at(x, y), inside ? ONE_HIT : 0)
+                        << x << "," << y << " case " << n << " threads " << threads;
+                }
+        }
+        EXPECT_TRUE(c.guards_intact());
+    }
+    raster_set_threads(1);
+}
