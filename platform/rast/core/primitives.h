@@ -32,6 +32,7 @@ constexpr float GUARD_BAND = 32768.0f;
 // d), stepped from row to row by the quotient and remainder of n_slope / d.
 struct EdgeWalk {
     int64_t n_slope, n_base, d;
+    double inv_d;  // 1 / d
     int64_t q_step, r_step;
 };
 

@@ -31,12 +31,13 @@ bool snap(float v, int64_t& out) {
     return true;
 }
 
-// floor(a / d) and the remainder. |a| < 2^51 and d < 2^34, so the double
-// quotient is off by at most one, and truncating it (a conversion, where
-// std::floor would be a library call without SSE4.1) by one more; the
-// remainder checks put it right.
-void divide(int64_t a, int64_t d, int64_t& quotient, int64_t& remainder) {
-    int64_t qq = int64_t(double(a) / double(d));
+// floor(a / d) and the remainder, from d's reciprocal (one division per
+// edge instead of one per quotient). |a| < 2^51 and d < 2^34, so the
+// quotient a * (1 / d), within a few units in its last place, truncates to
+// within one of the floor (a conversion, where std::floor would be a
+// library call without SSE4.1); the remainder checks put it right.
+void divide(int64_t a, int64_t d, double inv_d, int64_t& quotient, int64_t& remainder) {
+    int64_t qq = int64_t(double(a) * inv_d);
     int64_t rr = a - qq * d;
     while (rr < 0) {
         --qq;
@@ -55,7 +56,7 @@ struct EdgeStepper {
     int64_t q, r, q_step, r_step, d;
 
     EdgeStepper(const EdgeWalk& e, int32_t y) : q_step(e.q_step), r_step(e.r_step), d(e.d) {
-        divide(e.n_slope * y + e.n_base, d, q, r);
+        divide(e.n_slope * y + e.n_base, d, e.inv_d, q, r);
     }
     void step() {
         q += q_step;
@@ -138,7 +139,8 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
             e.n_slope = -SUBPIXEL_ONE * dx;
             e.n_base = -cb;
         }
-        divide(e.n_slope, e.d, e.q_step, e.r_step);
+        e.inv_d = 1.0 / double(e.d);
+        divide(e.n_slope, e.d, e.inv_d, e.q_step, e.r_step);
     }
     // Vertex 0 is the top one, so edge 2-0 never goes down and 0-1 never
     // up: two right edges are 0-1 above 1-2, meeting at vertex 1; two left
