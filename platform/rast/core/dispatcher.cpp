@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -132,7 +133,8 @@ struct Batch {
     std::vector<ShadeState> states = std::vector<ShadeState>(BATCH_STATES);
     // Set-ups of the triangles that reach more than one tile, made by the
     // first task that draws one (see shared_setup).
-    std::vector<TriangleSetup> setups = std::vector<TriangleSetup>(BATCH_SETUPS);
+    // Left uninitialised: pages are touched only where set-ups are made.
+    std::unique_ptr<TriangleSetup[]> setups{new TriangleSetup[BATCH_SETUPS]};
     std::vector<std::atomic<uint8_t>> setup_status = std::vector<std::atomic<uint8_t>>(BATCH_SETUPS);
     std::vector<Entry> entries = std::vector<Entry>(BATCH_ENTRIES);
     std::vector<int32_t> first_entry = std::vector<int32_t>(MAX_TILES, -1);  // per tile, -1 for none
