@@ -67,14 +67,28 @@ struct EdgeStepper {
     }
 };
 
-void set_plane(Plane& p, double v0, double v1, double v2, double e1x, double e1y, double e2x, double e2y,
-               double inv_area, double cx, double cy) {
-    const double d1 = v1 - v0, d2 = v2 - v0;
-    const double dx = (d1 * e2y - d2 * e1y) * inv_area;
-    const double dy = (d2 * e1x - d1 * e2x) * inv_area;
-    p.dx = float(dx);
-    p.dy = float(dy);
-    p.ref = float(v0 + dx * cx + dy * cy);
+// Two attributes' planes at once: the same operations in the same order
+// as one at a time, in a pair of lanes (packed on any target with two
+// doubles to a register, one by one elsewhere).
+typedef double Pair __attribute__((vector_size(16)));
+
+struct PlaneFrame {
+    Pair e1x, e1y, e2x, e2y, inv_area, cx, cy;
+};
+
+void set_planes(Plane& p, Plane& q, float p0, float p1, float p2, float q0, float q1, float q2,
+                const PlaneFrame& f) {
+    const Pair v0{p0, q0}, v1{p1, q1}, v2{p2, q2};
+    const Pair d1 = v1 - v0, d2 = v2 - v0;
+    const Pair dx = (d1 * f.e2y - d2 * f.e1y) * f.inv_area;
+    const Pair dy = (d2 * f.e1x - d1 * f.e2x) * f.inv_area;
+    const Pair ref = v0 + dx * f.cx + dy * f.cy;
+    p.dx = float(dx[0]);
+    p.dy = float(dy[0]);
+    p.ref = float(ref[0]);
+    q.dx = float(dx[1]);
+    q.dy = float(dy[1]);
+    q.ref = float(ref[1]);
 }
 
 }  // namespace
@@ -180,25 +194,21 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     const double inv_area = 1.0 / (double(area) * scale * scale);
     const double cx = double(int64_t(p.ox) * SUBPIXEL_ONE + half - X[0]) * scale;
     const double cy = double(int64_t(p.oy) * SUBPIXEL_ONE + half - Y[0]) * scale;
+    const PlaneFrame f{Pair{e1x, e1x}, Pair{e1y, e1y}, Pair{e2x, e2x},      Pair{e2y, e2y},
+                       Pair{inv_area, inv_area}, Pair{cx, cx},   Pair{cy, cy}};
     const RVertex &v0 = *v[0], &v1 = *v[1], &v2 = *v[2];
-    auto plane = [&](Plane& to, float RVertex::*field) {
-        set_plane(to, v0.*field, v1.*field, v2.*field, e1x, e1y, e2x, e2y, inv_area, cx, cy);
+    auto planes = [&](Plane& to_a, Plane& to_b, float RVertex::*a, float RVertex::*b) {
+        set_planes(to_a, to_b, v0.*a, v1.*a, v2.*a, v0.*b, v1.*b, v2.*b, f);
     };
-    if (st.needs & NEED_RGB) {
-        plane(p.r, &RVertex::r);
-        plane(p.g, &RVertex::g);
-        plane(p.b, &RVertex::b);
-    }
-    if (st.needs & NEED_ALPHA) plane(p.a, &RVertex::a);
-    if (st.needs & NEED_Q) plane(p.q, &RVertex::oow);
-    if (st.needs & NEED_ST0) {
-        plane(p.s0, &RVertex::s0);
-        plane(p.t0, &RVertex::t0);
-    }
+    if (st.needs & NEED_RGB) planes(p.r, p.g, &RVertex::r, &RVertex::g);
+    // Blue and alpha together; the one not needed is set and never read.
+    if (st.needs & (NEED_RGB | NEED_ALPHA)) planes(p.b, p.a, &RVertex::b, &RVertex::a);
+    if (st.needs & NEED_ST0) planes(p.s0, p.t0, &RVertex::s0, &RVertex::t0);
     if (st.needs & NEED_ST1) {
-        plane(p.s1, st.unit1_own_st ? &RVertex::s1 : &RVertex::s0);
-        plane(p.t1, st.unit1_own_st ? &RVertex::t1 : &RVertex::t0);
+        if (st.unit1_own_st) planes(p.s1, p.t1, &RVertex::s1, &RVertex::t1);
+        else planes(p.s1, p.t1, &RVertex::s0, &RVertex::t0);
     }
+    if (st.needs & NEED_Q) planes(p.q, p.q, &RVertex::oow, &RVertex::oow);
     return true;
 }
 
