@@ -33,20 +33,19 @@ bool snap(float v, int64_t& out) {
 
 // floor(a / d) and the remainder, from d's reciprocal (one division per
 // edge instead of one per quotient). |a| < 2^51 and d < 2^34, so the
-// quotient a * (1 / d), within a few units in its last place, truncates to
-// within one of the floor (a conversion, where std::floor would be a
-// library call without SSE4.1); the remainder checks put it right.
+// quotient a * (1 / d) is within 2^-8 of a / d, and truncating it (a
+// conversion, where std::floor would be a library call without SSE4.1)
+// lands within one of the floor: one correction each way, without
+// branches, puts it right.
 void divide(int64_t a, int64_t d, double inv_d, int64_t& quotient, int64_t& remainder) {
     int64_t qq = int64_t(double(a) * inv_d);
     int64_t rr = a - qq * d;
-    while (rr < 0) {
-        --qq;
-        rr += d;
-    }
-    while (rr >= d) {
-        ++qq;
-        rr -= d;
-    }
+    const bool low = rr < 0;
+    qq -= low;
+    rr += low ? d : 0;
+    const bool high = rr >= d;
+    qq += high;
+    rr -= high ? d : 0;
     quotient = qq;
     remainder = rr;
 }
