@@ -2,34 +2,12 @@
 // Chromium, interleaved rounds, medians and their ratio. For a change of
 // compile options, say, before it lands.
 // Usage: node bench/web/ab_pages.mjs WEB_DIR_A WEB_DIR_B [rounds] (RES, default 640x480)
-import { spawn } from 'node:child_process';
-import net from 'node:net';
-import { open_page, start_browser, wait_for_end } from '../../tests/web/harness.mjs';
+import { open_page, start_browser, start_server, wait_for_end } from '../../tests/web/harness.mjs';
 
 const [dir_a, dir_b] = process.argv.slice(2, 4);
 const rounds = parseInt(process.argv[4] || '5', 10);
 const res = process.env.RES || '640x480';
 const WARM = 30, TIMED = 300;
-
-async function serve(dir) {
-  const port = await new Promise((resolve) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-  const child = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
-                      { cwd: dir, stdio: 'ignore' });
-  for (let i = 0; i < 100; ++i) {
-    const up = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
-      socket.on('error', () => resolve(false));
-    });
-    if (up) break;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return { url: 'http://127.0.0.1:' + port + '/', stop: () => child.kill() };
-}
 
 async function rate(browser, server) {
   const query = new URLSearchParams({
@@ -47,7 +25,7 @@ async function rate(browser, server) {
 
 const median = (v) => { const s = [...v].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
 const browser = await start_browser();
-const a = await serve(dir_a), b = await serve(dir_b);
+const a = await start_server(false, dir_a), b = await start_server(false, dir_b);
 try {
   const ra = [], rb = [];
   for (let round = 0; round < rounds; ++round) {

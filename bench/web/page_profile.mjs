@@ -1,7 +1,7 @@
 // Where the page's frame time goes: Chromium's sampling profiler over a
 // scripted run of the shipped scene, totals by function (self time).
 // Usage (repository root, after a web build linked with --profiling-funcs so
-// the WebAssembly functions have names):
+// the WebAssembly functions have names; RIPLA_WEB_DIR picks the folder):
 //   RIPLA_WEB_DIR=build-web-prof/web node bench/web/page_profile.mjs [res] [top]
 import { open_page, page_url, start_browser, start_server, wait_for_end } from '../../tests/web/harness.mjs';
 

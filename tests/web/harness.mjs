@@ -39,12 +39,12 @@ async function wait_for_port(port, child, what) {
 
 // isolated: scripts/serve_web.sh (with the headers for the threaded build);
 // otherwise a plain static server.
-export async function start_server(isolated) {
+export async function start_server(isolated, dir = WEB_DIR) {
   const port = await free_port();
   const child = isolated
-    ? spawn('sh', [path.join(ROOT, 'scripts/serve_web.sh'), WEB_DIR, String(port)], { stdio: 'ignore' })
+    ? spawn('sh', [path.join(ROOT, 'scripts/serve_web.sh'), dir, String(port)], { stdio: 'ignore' })
     : spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
-            { cwd: WEB_DIR, stdio: 'ignore' });
+            { cwd: dir, stdio: 'ignore' });
   await wait_for_port(port, child, isolated ? 'serve_web.sh' : 'http.server');
   return { url: 'http://127.0.0.1:' + port + '/', stop: () => child.kill() };
 }
