@@ -199,15 +199,16 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     auto planes = [&](Plane& to_a, Plane& to_b, float RVertex::*a, float RVertex::*b) {
         set_planes(to_a, to_b, v0.*a, v1.*a, v2.*a, v0.*b, v1.*b, v2.*b, f);
     };
+    // Blue and q together (textured Gouraud needs both, and no alpha); the
+    // one not needed is set and never read.
     if (st.needs & NEED_RGB) planes(p.r, p.g, &RVertex::r, &RVertex::g);
-    // Blue and alpha together; the one not needed is set and never read.
-    if (st.needs & (NEED_RGB | NEED_ALPHA)) planes(p.b, p.a, &RVertex::b, &RVertex::a);
+    if (st.needs & (NEED_RGB | NEED_Q)) planes(p.b, p.q, &RVertex::b, &RVertex::oow);
+    if (st.needs & NEED_ALPHA) planes(p.a, p.a, &RVertex::a, &RVertex::a);
     if (st.needs & NEED_ST0) planes(p.s0, p.t0, &RVertex::s0, &RVertex::t0);
     if (st.needs & NEED_ST1) {
         if (st.unit1_own_st) planes(p.s1, p.t1, &RVertex::s1, &RVertex::t1);
         else planes(p.s1, p.t1, &RVertex::s0, &RVertex::t0);
     }
-    if (st.needs & NEED_Q) planes(p.q, p.q, &RVertex::oow, &RVertex::oow);
     return true;
 }
 
