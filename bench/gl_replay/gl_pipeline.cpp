@@ -624,6 +624,9 @@ void raster_flush() {
     ++g.epoch;
 }
 
+// GL clears every time: the tile words of the display's planes go unused.
+int32_t raster_tile_count(int32_t, int32_t) { return 0; }
+
 void raster_set_threads(int32_t) {}
 int32_t raster_set_simd(int32_t) { return 0; }
 int32_t raster_threads() { return 1; }

@@ -1,9 +1,15 @@
-// Tessellated grids (cells 4 to 10 pixels, triangles of 8 to 50 pixels) at
-// 1024 x 768 through the library's public calls, so that the cost of reading
-// the generation's vertices and of the call itself is counted with the
-// pipeline's. Gouraud shading with the w-buffer; argument: worker threads.
+// Through the library's public calls at 1024 x 768, so that the cost of
+// reading the generation's vertices and of the call itself is counted with
+// the pipeline's; argument: threads that draw.
+// - SmallTriangles: tessellated grids (cells 4 to 10 pixels, triangles of 8
+//   to 50 pixels), Gouraud shading with the w-buffer.
+// - FixedCost: whole frames (clear, a few draw calls, swap) whose drawing
+//   the clip window holds to one pixel, so what is left is what a frame
+//   costs whatever it draws. cpu_ms counts all threads per frame.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -90,8 +96,57 @@ void BM_SmallTriangles(benchmark::State& state) {
     rastShutdown();
 }
 
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+void BM_FixedCost(benchmark::State& state) {
+    setenv("RIPLA_PLATFORM", "headless", 1);
+    unsetenv("RIPLA_BOARD");
+    rastInit();
+    if (!rastOpenDisplay(nullptr, RAST_RES_1024x768, 0, 1, 0, 2, 1)) {
+        state.SkipWithError("display did not open");
+        return;
+    }
+#if RIPLA_GEN == 3
+    declare_screen_vertex_layout();
+#endif
+    rastDepthBufferMode(2);
+    rastDepthBufferFunction(3);
+    rastClipWindow(WIDTH / 2, HEIGHT / 2, WIDTH / 2 + 1, HEIGHT / 2 + 1);
+    rast::raster_set_threads(int32_t(state.range(0)));
+    // Two full-screen quads, as strips or as triangles.
+    Vertex v[4]{};
+    for (int32_t i = 0; i < 4; ++i) {
+        v[i].x = (i & 1) ? float(WIDTH) : 0.0f;
+        v[i].y = (i & 2) ? float(HEIGHT) : 0.0f;
+        v[i].oow = 1.0f / 500.0f;
+        v[i].r = v[i].g = v[i].b = v[i].a = 200.0f;
+    }
+    const double cpu0 = process_cpu_seconds();
+    for (auto _ : state) {
+        rastBufferClear(0x00402010u, 0, 0xffff);
+        for (int32_t quad = 0; quad < 2; ++quad) {
+#if RIPLA_GEN == 2
+            rastDrawTriangle(&v[0], &v[1], &v[3]);
+            rastDrawTriangle(&v[0], &v[3], &v[2]);
+#else
+            const void* list[4] = {&v[0], &v[1], &v[2], &v[3]};
+            rastDrawVertexArray(RAST_TRIANGLE_STRIP, 4, list);
+#endif
+        }
+        rastBufferSwap(0);
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms"] = 1e3 * (process_cpu_seconds() - cpu0) / n;
+    rastShutdown();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedCost)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -314,7 +314,7 @@ uint32_t open_display(int32_t resolution, int32_t refresh, int32_t color_format,
     d.last_display_id += 1;
     if (d.last_display_id == ANY_DISPLAY) d.last_display_id = 1;
     d.display.id = d.last_display_id;
-    d.target = Target{d.display.back(), d.display.depth.pixels.get(), width, height};
+    d.target = d.display.target();
     default_state_block(&d.state, width, height);
     sync();
     return d.display.id;
@@ -349,7 +349,7 @@ void buffer_swap(int32_t interval) {
     if (!d.display.open) return;
     raster_flush();
     screen_rotate(&d.display);
-    d.target.color = d.display.back();
+    d.target = d.display.target();
     os_present(d.display.front_pixels(), d.display.width, d.display.height, d.display.width,
                interval > 0 ? 1 : 0);
 }

@@ -11,9 +11,14 @@ namespace {
 // unaligned and do not depend on it.
 constexpr std::align_val_t BUFFER_ALIGNMENT{64};
 
-PixelBuffer allocate_pixels(size_t count) {
+// Nothing known of the tiles yet. Null pixels when memory runs out.
+PixelBuffer allocate_pixels(int32_t width, int32_t height) {
+    const size_t count = size_t(width) * size_t(height);
     void* p = ::operator new(count * sizeof(uint16_t), BUFFER_ALIGNMENT, std::nothrow);
-    return PixelBuffer{std::unique_ptr<uint16_t[], PixelBuffer::Free>(static_cast<uint16_t*>(p))};
+    PixelBuffer b{std::unique_ptr<uint16_t[], PixelBuffer::Free>(static_cast<uint16_t*>(p)), nullptr};
+    b.tiles.reset(new (std::nothrow) uint32_t[size_t(raster_tile_count(width, height))]());
+    if (!b.tiles) b.pixels.reset();
+    return b;
 }
 
 }  // namespace
@@ -42,14 +47,14 @@ int screen_allocate(Screen* display, int32_t width, int32_t height, int32_t colo
     screen_release(display);
     size_t count = size_t(width) * size_t(height);
     for (int32_t i = 0; i < color_buffers; ++i) {
-        display->color[i] = allocate_pixels(count);
+        display->color[i] = allocate_pixels(width, height);
         if (!display->color[i].pixels) {
             screen_release(display);
             return 0;
         }
         std::fill_n(display->color[i].pixels.get(), count, uint16_t(0));
     }
-    display->depth = allocate_pixels(count);
+    display->depth = allocate_pixels(width, height);
     if (!display->depth.pixels) {
         screen_release(display);
         return 0;
@@ -64,8 +69,8 @@ int screen_allocate(Screen* display, int32_t width, int32_t height, int32_t colo
 }
 
 void screen_release(Screen* display) {
-    for (PixelBuffer& b : display->color) b.pixels.reset();
-    display->depth.pixels.reset();
+    for (PixelBuffer& b : display->color) b = PixelBuffer{};
+    display->depth = PixelBuffer{};
     display->open = false;
     display->width = display->height = 0;
     display->color_buffer_count = 0;

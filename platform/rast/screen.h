@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/rast/core/pipeline.h"
+
 namespace rast {
 
 // Width and height of a resolution code; 0 for a code the board doesn't have.
@@ -21,6 +23,7 @@ struct PixelBuffer {
         void operator()(uint16_t* p) const;
     };
     std::unique_ptr<uint16_t[], Free> pixels;
+    std::unique_ptr<uint32_t[]> tiles;  // what the pipeline knows of each tile (Target)
 };
 
 enum : int32_t { MAX_COLOR_BUFFERS = 3 };
@@ -36,6 +39,11 @@ struct Screen {
 
     uint16_t* back() const { return color[(front + 1) % color_buffer_count].pixels.get(); }
     uint16_t* front_pixels() const { return color[front].pixels.get(); }
+    // Where the pipeline draws: the back buffer and the depth buffer.
+    Target target() const {
+        const PixelBuffer& b = color[(front + 1) % color_buffer_count];
+        return Target{b.pixels.get(), depth.pixels.get(), width, height, b.tiles.get(), depth.tiles.get()};
+    }
 };
 
 // Allocates the buffers (colour cleared to black, depth to farthest); 0 when

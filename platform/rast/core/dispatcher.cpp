@@ -14,6 +14,13 @@
 // busy. Each pixel thus sees the same primitives and clears in the same order
 // whatever the thread count. A clear is queued like a primitive, so the next
 // frame's clear and primitives do not wait for the last one's tail.
+//
+// When the target carries tile words (pipeline.h), the calling thread keeps
+// them in call order: a clear marks its tiles filled and goes only to the
+// tiles that did not hold its values already, a primitive forgets the tiles
+// it is binned to (their depth only when it writes depth). Workers never
+// read them; a tile's clear, when queued, still runs in order with its
+// primitives.
 #include <algorithm>
 #include <atomic>
 #include <bitset>
@@ -109,6 +116,22 @@ bool tiles_of(TileSpan& out, float x_min, float x_max, float y_min, float y_max,
 bool clipped_tiles(TileSpan& out, const ShadeState& st, float x_min, float x_max, float y_min, float y_max) {
     return tiles_of(out, x_min, x_max, y_min, y_max, float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0),
                     float(st.clip_y1 - 1));
+}
+
+// Tiles a triangle may reach, as binned.
+bool triangle_tiles(TileSpan& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
+    return clipped_tiles(out, st, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                         std::max({a.y, b.y, c.y}));
+}
+
+// A primitive may write the pixels of these tiles.
+void forget_tiles(const Target& target, const TileSpan& tiles, bool depth_written) {
+    if (!target.color_tiles || !target.depth_tiles) return;
+    for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
+        for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
+            target.color_tiles[tile] = 0;
+            if (depth_written) target.depth_tiles[tile] = 0;
+        }
 }
 
 // The pixels of a tile.
@@ -210,6 +233,20 @@ public:
         const ShadeState& st = resolve(state, target);
         if (!st.span || triangle_count <= 0) return;
         if (thread_count_ <= 1) {
+            // The tiles of all the vertices at once: cheaper than per
+            // triangle, and the same for strips and fans. NaN is skipped
+            // (its triangles draw nothing), infinity reaches the clip edge.
+            if (target.color_tiles && target.depth_tiles) {
+                float x_min = INFINITY, x_max = -INFINITY, y_min = INFINITY, y_max = -INFINITY;
+                for (int32_t i = 0; i < vertex_count; ++i) {
+                    x_min = std::min(x_min, vertices[i].x);
+                    x_max = std::max(x_max, vertices[i].x);
+                    y_min = std::min(y_min, vertices[i].y);
+                    y_max = std::max(y_max, vertices[i].y);
+                }
+                TileSpan tiles{};
+                if (clipped_tiles(tiles, st, x_min, x_max, y_min, y_max)) forget_tiles(target, tiles, st.depth_write);
+            }
             for (int32_t k = 0; k < triangle_count; ++k) {
                 const int32_t* t = corners + 3 * k;
                 raster_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
@@ -225,9 +262,8 @@ public:
             const int32_t* t = corners + 3 * k;
             const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
             TileSpan tiles{};
-            if (!clipped_tiles(tiles, st, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}),
-                               std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})))
-                continue;
+            if (!triangle_tiles(tiles, st, a, b, c)) continue;
+            forget_tiles(target, tiles, st.depth_write);
             if (batch_full(true, tiles.count())) submit();
             if (whole && (!filling_ || copied_before != submitted_)) {
                 base = room_for(vertex_count, vertices);
@@ -253,13 +289,15 @@ public:
         start_once();
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
+        TileSpan tiles{};
+        const bool binned =
+            clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+        if (binned) forget_tiles(target, tiles, st.depth_write);
         if (thread_count_ <= 1) {
             draw_line(st, a, b, WHOLE_TARGET);
             return;
         }
-        TileSpan tiles{};
-        if (!clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
-            return;
+        if (!binned) return;
         if (batch_full(true, tiles.count())) submit();
         const RVertex two[2] = {a, b};
         const int32_t first = room_for(2, two);
@@ -272,17 +310,33 @@ public:
         start_once();
         if (target.width <= 0 || target.height <= 0) return;
         const Clear c{target, color, depth};
-        if (thread_count_ <= 1) {
-            clear_region(c, WHOLE_TARGET);
-            return;
-        }
         const float right = float(std::min(target.width, int32_t(MAX_TARGET_SIDE)) - 1);
         const float bottom = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
         TileSpan tiles{};
         tiles_of(tiles, 0.0f, right, 0.0f, bottom, 0.0f, right, 0.0f, bottom);
-        if (batch_full(false, tiles.count()) || (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS))
+        // The tiles that do not hold these values already.
+        const bool tiles_known = target.color_tiles && target.depth_tiles;
+        const uint32_t color_word = TILE_FILLED | color, depth_word = TILE_FILLED | depth;
+        int32_t count = 0;
+        for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
+            for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
+                if (tiles_known) {
+                    if (target.color_tiles[tile] == color_word && target.depth_tiles[tile] == depth_word) continue;
+                    target.color_tiles[tile] = color_word;
+                    target.depth_tiles[tile] = depth_word;
+                }
+                clear_tiles_[count++] = tile;
+            }
+        if (count == 0) return;
+        if (thread_count_ <= 1) {
+            if (count == tiles.count()) clear_region(c, WHOLE_TARGET);
+            else
+                for (int32_t i = 0; i < count; ++i) clear_region(c, tile_region(clear_tiles_[i]));
+            return;
+        }
+        if (batch_full(false, count) || (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS))
             submit();
-        Command& cmd = append(COMMAND_CLEAR, tiles, false);
+        Command& cmd = append(COMMAND_CLEAR, clear_tiles_.data(), count);
         Batch& b = batches_[fill_slot_];
         cmd.v[0] = uint16_t(b.clear_count);
         b.clears[b.clear_count++] = c;
@@ -429,18 +483,33 @@ private:
         cmd.state = with_state ? state_in_batch_ : 0;
         cmd.setup = NO_SETUP;
         for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
-            for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
-                const int32_t e = b->entry_count++;
-                b->entries[e] = Entry{-1, index};
-                if (b->last_entry[tile] < 0) {
-                    b->first_entry[tile] = e;
-                    b->active_tiles[b->active_count++] = tile;
-                } else {
-                    b->entries[b->last_entry[tile]].next = e;
-                }
-                b->last_entry[tile] = e;
-            }
+            for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile)
+                bin(*b, index, tile);
         return cmd;
+    }
+
+    // The same for a command without state, to the tiles listed.
+    Command& append(int32_t kind, const int32_t* tiles, int32_t count) {
+        if (!filling_) begin_batch();
+        Batch& b = batches_[fill_slot_];
+        const uint16_t index = uint16_t(b.command_count++);
+        Command& cmd = b.commands[index];
+        cmd.kind = kind;
+        cmd.state = 0;
+        for (int32_t i = 0; i < count; ++i) bin(b, index, tiles[i]);
+        return cmd;
+    }
+
+    static void bin(Batch& b, uint16_t command, int32_t tile) {
+        const int32_t e = b.entry_count++;
+        b.entries[e] = Entry{-1, command};
+        if (b.last_entry[tile] < 0) {
+            b.first_entry[tile] = e;
+            b.active_tiles[b.active_count++] = tile;
+        } else {
+            b.entries[b.last_entry[tile]].next = e;
+        }
+        b.last_entry[tile] = e;
     }
 
     void begin_batch() {
@@ -577,6 +646,7 @@ private:
     std::condition_variable cv_;  // a task became ready, or one finished
     std::vector<std::thread> threads_;
     std::vector<Batch*> in_flight_;  // submission order
+    std::vector<int32_t> clear_tiles_ = std::vector<int32_t>(MAX_TILES);  // the tiles a clear goes to
     uint64_t submitted_ = 0;
     bool quit_ = false;
 };
@@ -586,6 +656,12 @@ Dispatcher g_dispatcher;
 void Dispatcher::drain_for_cache() { g_dispatcher.wait_idle(); }
 
 }  // namespace
+
+int32_t raster_tile_count(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return 0;
+    return ((std::min(height, int32_t(MAX_TARGET_SIDE)) + (1 << TILE_ROW_SHIFT) - 1) >> TILE_ROW_SHIFT) *
+           TILE_COLUMNS;
+}
 
 void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b,
                      const RVertex& c) {

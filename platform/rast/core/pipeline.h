@@ -79,11 +79,23 @@ struct PipelineState {
     TexUnitState units[2];
 };
 
+// What is known of each tile of a plane: TILE_FILLED | v when every pixel of
+// the tile holds v, else 0. A clear skips the tiles that already hold its
+// values, so a frame that draws little does not fill the whole buffers again.
+// The words belong to the plane (raster_tile_count of them, zeroed when the
+// plane is allocated and whenever anything but the pipeline writes it); only
+// the pipeline's calls change them, on the calling thread, in call order.
+enum : uint32_t { TILE_FILLED = 1u << 16 };
+int32_t raster_tile_count(int32_t width, int32_t height);
+
 // Where pixels go: the back buffer and the depth buffer of the open display.
 struct Target {
     uint16_t* color;  // RGB565
     uint16_t* depth;
     int32_t width, height;  // stride = width
+    // The planes' tile words; when either is null every clear fills everything.
+    uint32_t* color_tiles = nullptr;
+    uint32_t* depth_tiles = nullptr;
 };
 
 void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a,

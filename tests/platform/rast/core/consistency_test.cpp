@@ -2,6 +2,7 @@
 // vertex a triangle names first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "platform/rast/core/pipeline.h"
@@ -146,4 +147,59 @@ TEST(Consistency, FirstVertexDoesNotMatter) {
     const std::vector<uint16_t> a = draw_scene(0);
     EXPECT_TRUE(draw_scene(1) == a);
     EXPECT_TRUE(draw_scene(2) == a);
+}
+
+// Targets with tile words: clears skip the tiles that already hold their
+// values. Two colour buffers take turns over one depth buffer, as a
+// display's do. Frame after frame of clears to a few values and a few
+// primitives (some writing depth, some not, a line, some partly or wholly
+// off the canvas, one with a NaN corner), colour and depth must equal those
+// of targets whose every clear fills everything, with 1 and 2 threads. The
+// canvas's width and height are not multiples of a tile's.
+TEST(Consistency, ClearsThatSkipTilesGiveTheSameImage) {
+    constexpr int32_t W = 301, H = 203;
+    for (int32_t threads : {1, 2}) {
+        raster_set_threads(threads);
+        Canvas plain[2] = {Canvas(W, H), Canvas(W, H)}, known[2] = {Canvas(W, H), Canvas(W, H)};
+        const size_t tile_count = size_t(raster_tile_count(W, H));
+        std::vector<uint32_t> color_tiles[2] = {std::vector<uint32_t>(tile_count), std::vector<uint32_t>(tile_count)};
+        std::vector<uint32_t> depth_tiles(tile_count);
+        PipelineState s = gouraud_state(W, H);
+        s.depth_mode = 2;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> x(-60, 360), y(-60, 260), col(0, 255), w(1, 5000);
+        const uint16_t clears[3][2] = {{0x1234, 0x9000}, {0x1234, 0xffff}, {0x0000, 0xffff}};
+        for (int32_t frame = 0; frame < 80; ++frame) {
+            const int32_t back = frame % 2;
+            Target reference = plain[back].target(), target = known[back].target();
+            reference.depth = plain[0].target().depth;
+            target.depth = known[0].target().depth;
+            target.color_tiles = color_tiles[back].data();
+            target.depth_tiles = depth_tiles.data();
+            const uint16_t* clear = clears[rng() % 3];
+            raster_clear(reference, clear[0], clear[1]);
+            raster_clear(target, clear[0], clear[1]);
+            for (uint32_t n = rng() % 4; n > 0; --n) {
+                s.depth_mask = int32_t(rng() % 2);
+                s.clip_x0 = rng() % 3 == 0 ? 150 : 0;
+                touch(s);
+                const float size = rng() % 4 == 0 ? 400.0f : 30.0f;
+                const float cx = x(rng), cy = y(rng);
+                RVertex v[3];
+                for (RVertex& p : v)
+                    p = vtx(cx + (col(rng) / 255 - 0.5f) * size, cy + (col(rng) / 255 - 0.5f) * size, col(rng),
+                            col(rng), col(rng), 255, 1.0f / w(rng));
+                if (rng() % 8 == 0) v[2].x = NAN;
+                for (const Target& t : {reference, target}) {
+                    if (n == 2) raster_line(s, t, v[0], v[1]);
+                    else raster_triangle(s, t, v[0], v[1], v[2]);
+                }
+            }
+            raster_flush();
+            ASSERT_TRUE(known[back].color == plain[back].color) << threads << " threads, frame " << frame;
+            ASSERT_TRUE(known[0].depth == plain[0].depth) << threads << " threads, frame " << frame;
+        }
+        EXPECT_TRUE(known[0].guards_intact() && known[1].guards_intact());
+    }
+    raster_set_threads(2);
 }

@@ -1,6 +1,7 @@
 // Display open and close, clear, swap rotation and read-back.
 #include <string>
 
+#include "platform/rast/core/pipeline.h"
 #include "rast_fixture.h"
 
 namespace rast_test {
@@ -169,6 +170,47 @@ TEST(RastSwap, BuffersRotate) {
         }
         rastShutdown();
     }
+}
+
+// A clear skips the tiles that hold its colour and depth already. Whatever
+// the thread and buffer count, each presented frame (the front buffer read
+// back after the swap) is the clear colour with only what that frame drew,
+// and depth is cleared again where earlier frames wrote it: frame 4's far
+// triangle lies behind frame 3's near one and must still show.
+TEST(RastSwap, FramesThatDrawLittleShowTheWholeClear) {
+    const uint16_t sky = rgb565(0x20, 0x40, 0x80), red = rgb565(255, 0, 0), green = rgb565(0, 255, 0);
+    for (int32_t threads : {1, 2})
+        for (int32_t buffers : {2, 3}) {
+            start_library();
+            ASSERT_TRUE(open_display(RAST_RES_512x384, buffers));
+            declare_app_layout();
+            rastDepthBufferMode(2);
+            rastDepthBufferFunction(1);
+            rast::raster_set_threads(threads);
+            std::vector<uint16_t> front(512 * 384);
+            for (int32_t frame = 0; frame < 8; ++frame) {
+                rastBufferClear(0x804020, 0, 0xffff);
+                uint16_t drawn = sky;
+                if (frame == 0 || frame == 3 || frame == 4) {
+                    drawn = frame == 4 ? green : red;
+                    const float oow = frame == 4 ? 1.0f / 1000 : 1.0f / 10;
+                    Vert a{200, 150, 255, 0, 0}, b{260, 150, 255, 0, 0}, c{200, 210, 255, 0, 0};
+                    for (Vert* v : {&a, &b, &c}) {
+                        v->oow = oow;
+                        if (frame == 4) v->r = 0, v->g = 255;
+                    }
+                    draw(a, b, c);
+                }
+                rastBufferSwap(0);
+                ASSERT_TRUE(rastReadRegion(0, 0, 0, 512, 384, 1024, front.data()));
+                int32_t others = 0;
+                for (uint16_t p : front) others += p != sky;
+                EXPECT_EQ(front[size_t(170) * 512 + 215], drawn) << threads << " threads, " << buffers << " buffers, frame " << frame;
+                EXPECT_EQ(others, drawn == sky ? 0 : 60 * 59 / 2) << threads << " threads, " << buffers << " buffers, frame " << frame;
+            }
+            rastShutdown();
+        }
+    rast::raster_set_threads(2);
 }
 
 TEST(RastSwap, CallsWithoutADisplayDoNothing) {
