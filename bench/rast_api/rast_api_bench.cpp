@@ -5,13 +5,17 @@
 //   to 50 pixels), Gouraud shading with the w-buffer.
 // - FixedCost: whole frames (clear, a few draw calls, swap) whose drawing
 //   the clip window holds to one pixel, so what is left is what a frame
-//   costs whatever it draws. cpu_ms counts all threads per frame.
+//   costs whatever it draws. cpu_ms counts all threads per frame. Second
+//   argument 1: between frames (not timed) 64 MB are written, so the frame
+//   finds its buffers out of the caches, as in a program whose own work
+//   passes more memory through them than the buffers take.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/rast/core/pipeline.h"
@@ -125,8 +129,17 @@ void BM_FixedCost(benchmark::State& state) {
         v[i].oow = 1.0f / 500.0f;
         v[i].r = v[i].g = v[i].b = v[i].a = 200.0f;
     }
-    const double cpu0 = process_cpu_seconds();
+    const bool cold = state.range(1) != 0;
+    std::vector<uint8_t> other_work(cold ? size_t(64) << 20 : 0);
+    double cpu = 0;
+    uint8_t round = 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            std::memset(other_work.data(), ++round, other_work.size());
+            state.ResumeTiming();
+        }
+        const double cpu0 = process_cpu_seconds();
         rastBufferClear(0x00402010u, 0, 0xffff);
         for (int32_t quad = 0; quad < 2; ++quad) {
 #if RIPLA_GEN == 2
@@ -138,15 +151,16 @@ void BM_FixedCost(benchmark::State& state) {
 #endif
         }
         rastBufferSwap(0);
+        cpu += process_cpu_seconds() - cpu0;
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["cpu_ms"] = 1e3 * (process_cpu_seconds() - cpu0) / n;
+    state.counters["cpu_ms"] = 1e3 * cpu / n;
     rastShutdown();
 }
 
 }  // namespace
 
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FixedCost)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedCost)->ArgsProduct({{1, 2}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -372,7 +372,7 @@ public:
 
     void wait_idle() {
         if (thread_count_ <= 1) return;
-        if (filling_ && batches_[fill_slot_].command_count > 0) submit();
+        if (filling_ && batches_[fill_slot_].command_count > 0 && !draw_alone()) submit();
         help_until([&] { return in_flight_.empty(); });
     }
 
@@ -531,6 +531,23 @@ private:
         b.setup_count = 0;
         state_in_batch_ = -1;
         filling_ = true;
+    }
+
+    // A batch that reaches one tile has nothing to share out: with nothing
+    // in flight the calling thread draws it at once, waking no worker (a
+    // frame that draws little, its clear gone to the tiles it drew last).
+    bool draw_alone() {
+        Batch& b = batches_[fill_slot_];
+        if (b.active_count != 1) return false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!in_flight_.empty()) return false;
+            ++submitted_;
+        }
+        process(b, b.active_tiles[0]);
+        filling_ = false;
+        state_in_batch_ = -1;
+        return true;
     }
 
     void submit() {
