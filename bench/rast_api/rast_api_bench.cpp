@@ -131,7 +131,8 @@ void BM_FixedCost(benchmark::State& state) {
     }
     const bool cold = state.range(1) != 0;
     std::vector<uint8_t> other_work(cold ? size_t(64) << 20 : 0);
-    double cpu = 0;
+    double cpu = 0;  // of the timed part: the frames only
+    const double loop0 = process_cpu_seconds();
     uint8_t round = 0;
     for (auto _ : state) {
         if (cold) {
@@ -139,7 +140,7 @@ void BM_FixedCost(benchmark::State& state) {
             std::memset(other_work.data(), ++round, other_work.size());
             state.ResumeTiming();
         }
-        const double cpu0 = process_cpu_seconds();
+        const double cpu0 = cold ? process_cpu_seconds() : 0;
         rastBufferClear(0x00402010u, 0, 0xffff);
         for (int32_t quad = 0; quad < 2; ++quad) {
 #if RIPLA_GEN == 2
@@ -151,8 +152,9 @@ void BM_FixedCost(benchmark::State& state) {
 #endif
         }
         rastBufferSwap(0);
-        cpu += process_cpu_seconds() - cpu0;
+        if (cold) cpu += process_cpu_seconds() - cpu0;
     }
+    if (!cold) cpu = process_cpu_seconds() - loop0;
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["cpu_ms"] = 1e3 * cpu / n;
     rastShutdown();
@@ -161,6 +163,8 @@ void BM_FixedCost(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FixedCost)->ArgsProduct({{1, 2}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedCost)->Args({1, 0})->Args({2, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
+// The time between frames is not counted, so a fixed count keeps the run short.
+BENCHMARK(BM_FixedCost)->Args({1, 1})->Args({2, 1})->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -233,20 +233,7 @@ public:
         const ShadeState& st = resolve(state, target);
         if (!st.span || triangle_count <= 0) return;
         if (thread_count_ <= 1) {
-            // The tiles of all the vertices at once: cheaper than per
-            // triangle, and the same for strips and fans. NaN is skipped
-            // (its triangles draw nothing), infinity reaches the clip edge.
-            if (target.color_tiles && target.depth_tiles) {
-                float x_min = INFINITY, x_max = -INFINITY, y_min = INFINITY, y_max = -INFINITY;
-                for (int32_t i = 0; i < vertex_count; ++i) {
-                    x_min = std::min(x_min, vertices[i].x);
-                    x_max = std::max(x_max, vertices[i].x);
-                    y_min = std::min(y_min, vertices[i].y);
-                    y_max = std::max(y_max, vertices[i].y);
-                }
-                TileSpan tiles{};
-                if (clipped_tiles(tiles, st, x_min, x_max, y_min, y_max)) forget_tiles(target, tiles, st.depth_write);
-            }
+            forget_clip_window(target, st);
             for (int32_t k = 0; k < triangle_count; ++k) {
                 const int32_t* t = corners + 3 * k;
                 raster_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
@@ -289,15 +276,15 @@ public:
         start_once();
         const ShadeState& st = resolve(state, target);
         if (!st.span) return;
-        TileSpan tiles{};
-        const bool binned =
-            clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
-        if (binned) forget_tiles(target, tiles, st.depth_write);
         if (thread_count_ <= 1) {
+            forget_clip_window(target, st);
             draw_line(st, a, b, WHOLE_TARGET);
             return;
         }
-        if (!binned) return;
+        TileSpan tiles{};
+        if (!clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
+            return;
+        forget_tiles(target, tiles, st.depth_write);
         if (batch_full(true, tiles.count())) submit();
         const RVertex two[2] = {a, b};
         const int32_t first = room_for(2, two);
@@ -314,6 +301,7 @@ public:
         const float bottom = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
         TileSpan tiles{};
         tiles_of(tiles, 0.0f, right, 0.0f, bottom, 0.0f, right, 0.0f, bottom);
+        forgotten_ = Forgotten{};
         // The tiles that do not hold these values already.
         const bool tiles_known = target.color_tiles && target.depth_tiles;
         const uint32_t color_word = TILE_FILLED | color, depth_word = TILE_FILLED | depth;
@@ -445,6 +433,23 @@ private:
             state_in_batch_ = -1;
         }
         return current_;
+    }
+
+    // With one thread a call forgets the tiles of the clip window: bounds
+    // per triangle or per call cost more than they save. What was forgotten
+    // since the last clear is not forgotten again.
+    void forget_clip_window(const Target& target, const ShadeState& st) {
+        if (!target.color_tiles || !target.depth_tiles) return;
+        TileSpan tiles{};
+        const float x0 = float(st.clip_x0), x1 = float(st.clip_x1 - 1), y0 = float(st.clip_y0), y1 = float(st.clip_y1 - 1);
+        if (!tiles_of(tiles, x0, x1, y0, y1, x0, x1, y0, y1)) return;
+        const Forgotten& f = forgotten_;
+        if (f.color_tiles == target.color_tiles && f.depth_tiles == target.depth_tiles &&
+            (f.depth || !st.depth_write) && f.tiles.r0 <= tiles.r0 && tiles.r1 <= f.tiles.r1 &&
+            f.tiles.c0 <= tiles.c0 && tiles.c1 <= f.tiles.c1)
+            return;
+        forget_tiles(target, tiles, st.depth_write);
+        forgotten_ = Forgotten{target.color_tiles, target.depth_tiles, tiles, st.depth_write != 0};
     }
 
     // Whether the filling batch cannot take one more command reaching that
@@ -643,6 +648,14 @@ private:
             run_task(lock, batch, tile);
         }
     }
+
+    struct Forgotten {
+        const uint32_t* color_tiles = nullptr;
+        const uint32_t* depth_tiles = nullptr;
+        TileSpan tiles{};
+        bool depth = false;
+    };
+    Forgotten forgotten_;  // with one thread, since the last clear
 
     bool started_ = false;
     bool use_avx2_ = false;
