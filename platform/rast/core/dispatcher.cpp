@@ -427,6 +427,9 @@ private:
             target.depth != current_target_.depth || target.width != current_target_.width ||
             target.height != current_target_.height) {
             build_shade_state(current_, state, target, epoch_, use_avx2_, &drain_for_cache);
+            const float x0 = float(current_.clip_x0), x1 = float(current_.clip_x1 - 1);
+            const float y0 = float(current_.clip_y0), y1 = float(current_.clip_y1 - 1);
+            clip_tiles_valid_ = tiles_of(clip_tiles_, x0, x1, y0, y1, x0, x1, y0, y1);
             current_valid_ = true;
             current_serial_ = state.serial;
             current_target_ = target;
@@ -439,10 +442,8 @@ private:
     // per triangle or per call cost more than they save. What was forgotten
     // since the last clear is not forgotten again.
     void forget_clip_window(const Target& target, const ShadeState& st) {
-        if (!target.color_tiles || !target.depth_tiles) return;
-        TileSpan tiles{};
-        const float x0 = float(st.clip_x0), x1 = float(st.clip_x1 - 1), y0 = float(st.clip_y0), y1 = float(st.clip_y1 - 1);
-        if (!tiles_of(tiles, x0, x1, y0, y1, x0, x1, y0, y1)) return;
+        if (!target.color_tiles || !target.depth_tiles || !clip_tiles_valid_) return;
+        const TileSpan& tiles = clip_tiles_;
         const Forgotten& f = forgotten_;
         if (f.color_tiles == target.color_tiles && f.depth_tiles == target.depth_tiles &&
             (f.depth || !st.depth_write) && f.tiles.r0 <= tiles.r0 && tiles.r1 <= f.tiles.r1 &&
@@ -656,6 +657,8 @@ private:
         bool depth = false;
     };
     Forgotten forgotten_;  // with one thread, since the last clear
+    TileSpan clip_tiles_{};  // the current state's clip window
+    bool clip_tiles_valid_ = false;
 
     bool started_ = false;
     bool use_avx2_ = false;
