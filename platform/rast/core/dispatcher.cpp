@@ -18,9 +18,9 @@
 // When the target carries tile words (pipeline.h), the calling thread keeps
 // them in call order: a clear marks its tiles filled and goes only to the
 // tiles that did not hold its values already, a primitive forgets the tiles
-// it is binned to (their depth only when it writes depth). Workers never
-// read them; a tile's clear, when queued, still runs in order with its
-// primitives.
+// it is binned to (their depth only when it writes depth; with one thread,
+// the clip window's). Workers never read them; a tile's clear, when queued,
+// still runs in order with its primitives.
 #include <algorithm>
 #include <atomic>
 #include <bitset>
