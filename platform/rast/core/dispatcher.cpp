@@ -502,6 +502,7 @@ private:
         Command& cmd = b.commands[index];
         cmd.kind = kind;
         cmd.state = 0;
+        cmd.setup = NO_SETUP;
         for (int32_t i = 0; i < count; ++i) bin(b, index, tiles[i]);
         return cmd;
     }
