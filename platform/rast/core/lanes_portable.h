@@ -113,13 +113,14 @@ RAST_LANE bool all_equal(VI a) {
 }
 RAST_LANE int32_t first_lane(VI a) { return a.lo[0]; }
 
+// The indexes are read out first and each half built whole: filling lanes
+// one by one into a vector made the compiler go through memory.
 template <typename T, typename V>
 RAST_LANE V gather_lanes(const T* base, VI index) {
+    const I4 l = index.lo, h = index.hi;
     V r;
-    for (int i = 0; i < 4; ++i) {
-        r.lo[i] = base[index.lo[i]];
-        r.hi[i] = base[index.hi[i]];
-    }
+    r.lo = decltype(r.lo){base[l[0]], base[l[1]], base[l[2]], base[l[3]]};
+    r.hi = decltype(r.hi){base[h[0]], base[h[1]], base[h[2]], base[h[3]]};
     return r;
 }
 RAST_LANE VI gather(const int32_t* base, VI index) { return gather_lanes<int32_t, VI>(base, index); }
@@ -127,15 +128,21 @@ RAST_LANE VF gather(const float* base, VI index) { return gather_lanes<float, VF
 RAST_LANE VI gather(const uint32_t* base, VI index) {
     return gather_lanes<int32_t, VI>(reinterpret_cast<const int32_t*>(base), index);
 }
-// base[index] and base[index + 1] per lane.
+// base[index] and base[index + 1] per lane: one 64-bit load each.
+RAST_LANE void gather_pair_half(const uint32_t* base, I4 index, I4& first, I4& second) {
+    uint64_t p[4];
+    for (int i = 0; i < 4; ++i) __builtin_memcpy(&p[i], base + index[i], sizeof p[i]);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    first = I4{int32_t(p[0]), int32_t(p[1]), int32_t(p[2]), int32_t(p[3])};
+    second = I4{int32_t(p[0] >> 32), int32_t(p[1] >> 32), int32_t(p[2] >> 32), int32_t(p[3] >> 32)};
+#else
+    second = I4{int32_t(p[0]), int32_t(p[1]), int32_t(p[2]), int32_t(p[3])};
+    first = I4{int32_t(p[0] >> 32), int32_t(p[1] >> 32), int32_t(p[2] >> 32), int32_t(p[3] >> 32)};
+#endif
+}
 RAST_LANE void gather_pair(const uint32_t* base, VI index, VI& first, VI& second) {
-    const int32_t* b = reinterpret_cast<const int32_t*>(base);
-    for (int i = 0; i < 4; ++i) {
-        first.lo[i] = b[index.lo[i]];
-        second.lo[i] = b[index.lo[i] + 1];
-        first.hi[i] = b[index.hi[i]];
-        second.hi[i] = b[index.hi[i] + 1];
-    }
+    gather_pair_half(base, index.lo, first.lo, second.lo);
+    gather_pair_half(base, index.hi, first.hi, second.hi);
 }
 
 // Eight 16-bit values, widened without sign.
