@@ -114,8 +114,8 @@ bool tiles_of(TileSpan& out, float x_min, float x_max, float y_min, float y_max,
 
 // The same for a primitive, held to the state's clip window.
 bool clipped_tiles(TileSpan& out, const ShadeState& st, float x_min, float x_max, float y_min, float y_max) {
-    return tiles_of(out, x_min, x_max, y_min, y_max, float(st.clip_x0), float(st.clip_x1 - 1), float(st.clip_y0),
-                    float(st.clip_y1 - 1));
+    return tiles_of(out, x_min, x_max, y_min, y_max, float(st.clip_x0), float(int64_t(st.clip_x1) - 1),
+                    float(st.clip_y0), float(int64_t(st.clip_y1) - 1));
 }
 
 // Tiles a triangle may reach, as binned.
@@ -427,8 +427,9 @@ private:
             target.depth != current_target_.depth || target.width != current_target_.width ||
             target.height != current_target_.height) {
             build_shade_state(current_, state, target, epoch_, use_avx2_, &drain_for_cache);
-            const float x0 = float(current_.clip_x0), x1 = float(current_.clip_x1 - 1);
-            const float y0 = float(current_.clip_y0), y1 = float(current_.clip_y1 - 1);
+            // In 64 bits: a state of any values may hold the lowest int.
+            const float x0 = float(current_.clip_x0), x1 = float(int64_t(current_.clip_x1) - 1);
+            const float y0 = float(current_.clip_y0), y1 = float(int64_t(current_.clip_y1) - 1);
             clip_tiles_valid_ = tiles_of(clip_tiles_, x0, x1, y0, y1, x0, x1, y0, y1);
             current_valid_ = true;
             current_serial_ = state.serial;
