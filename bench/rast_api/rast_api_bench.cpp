@@ -70,17 +70,24 @@ int64_t draw_mesh(const Mesh& m) {
     return int64_t(m.rows) * m.columns * 2;
 }
 
-void BM_SmallTriangles(benchmark::State& state) {
+// A headless 1024 x 768 display with the screen vertex layout; 0 (and the
+// benchmark skipped) when it does not open.
+bool open_bench_display(benchmark::State& state) {
     setenv("RIPLA_PLATFORM", "headless", 1);
     unsetenv("RIPLA_BOARD");
     rastInit();
     if (!rastOpenDisplay(nullptr, RAST_RES_1024x768, 0, 1, 0, 2, 1)) {
         state.SkipWithError("display did not open");
-        return;
+        return false;
     }
 #if RIPLA_GEN == 3
     declare_screen_vertex_layout();
 #endif
+    return true;
+}
+
+void BM_SmallTriangles(benchmark::State& state) {
+    if (!open_bench_display(state)) return;
     rastCullMode(1);
     rastDepthBufferMode(2);
     rastDepthBufferFunction(3);
@@ -107,16 +114,7 @@ double process_cpu_seconds() {
 }
 
 void BM_FixedCost(benchmark::State& state) {
-    setenv("RIPLA_PLATFORM", "headless", 1);
-    unsetenv("RIPLA_BOARD");
-    rastInit();
-    if (!rastOpenDisplay(nullptr, RAST_RES_1024x768, 0, 1, 0, 2, 1)) {
-        state.SkipWithError("display did not open");
-        return;
-    }
-#if RIPLA_GEN == 3
-    declare_screen_vertex_layout();
-#endif
+    if (!open_bench_display(state)) return;
     rastDepthBufferMode(2);
     rastDepthBufferFunction(3);
     rastClipWindow(WIDTH / 2, HEIGHT / 2, WIDTH / 2 + 1, HEIGHT / 2 + 1);
