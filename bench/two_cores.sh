@@ -4,8 +4,9 @@
 #
 #   bench/two_cores.sh [BUILD_DIR]        (run from the repository root)
 #
-# For each synthetic workload (fill: full-screen layers; small: 160 000 small
-# triangles a frame) at 640x480 and 1024x768, interleaved over ROUNDS rounds:
+# For each workload (fill: full-screen layers; small: 160 000 small triangles
+# a frame; scene: the shipped scene as compare.sh records it) at 640x480 and
+# 1024x768, interleaved over ROUNDS rounds:
 #   one      rast-replay --threads 1 alone
 #   pair     two rast-replay --threads 1 at once, each on its own copy of the
 #            work: their summed rate over one's is what the two cores can give
@@ -15,12 +16,13 @@
 #            ratio of their median frame times; a host whose speed drifts
 #            from second to second moves it far less than the whole runs
 # and prints medians of frames/s, the ceiling (pair / one), the library's
-# gain (two / one, and frame by frame) and how much of the ceiling it
-# reaches. Only meaningful on a quiet machine; the load average is printed
-# before and after.
+# gain (two / one, and frame by frame), its rate against the ceiling's
+# (two / pair) and the share of the second core's gain it takes. Only
+# meaningful on a quiet machine; the load average is printed before and
+# after.
 #
-# Environment: ROUNDS (default 5), FRAMES (20), KINDS ("fill small"), OUT
-# (two-cores-out). Needs the build's rast-replay and rast-synthetic.
+# Environment: ROUNDS (default 5), FRAMES (20), KINDS ("fill small scene"), OUT
+# (two-cores-out). Needs the build's rast-replay, rast-synthetic and ripla3.
 set -e
 build=${1:-build}
 rounds=${ROUNDS:-5}
@@ -28,7 +30,7 @@ frames=${FRAMES:-20}
 out=${OUT:-two-cores-out}
 replay=$build/tools/rast_replay/rast-replay
 synthetic=$build/bench/gl_replay/rast-synthetic
-for tool in "$replay" "$synthetic"; do
+for tool in "$replay" "$synthetic" "$build/ripla3"; do
     [ -x "$tool" ] || { echo "two_cores.sh: $tool is missing (build it first)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -37,12 +39,20 @@ mkdir -p "$out"
 
 echo "load before: $(uptime)"
 echo
-echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | of the ceiling | library 2 / 1, frame by frame |"
-echo "|---|---|---|---|---|---|---|---|"
-for kind in ${KINDS:-fill small}; do
+echo "| recording | one thread frames/s | two processes, summed | library, 2 threads | ceiling pair / one | library two / one | two / pair | of the second core's gain | library 2 / 1, frame by frame |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for kind in ${KINDS:-fill small scene}; do
     for width in 640 1024; do
         rec=$kind-${width}x$((width * 3 / 4))
-        [ -f "$out/$rec.rec" ] || RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
+        if [ ! -f "$out/$rec.rec" ]; then
+            if [ "$kind" = scene ]; then
+                printf 'key E\nkey Y\nframes %s\nkey Escape\n' "$frames" > "$out/scene.txt"
+                RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$out/scene.txt" RIPLA_RAST_RECORD="$out/$rec.rec" \
+                    "$build/ripla3" -res "${width}x$((width * 3 / 4))" > /dev/null 2>&1
+            else
+                RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
+            fi
+        fi
         : > "$out/$rec.one"; : > "$out/$rec.pair"; : > "$out/$rec.two"; : > "$out/$rec.frames"
         r=1
         while [ "$r" -le "$rounds" ]; do
@@ -59,10 +69,10 @@ for kind in ${KINDS:-fill small}; do
         one=$(median < "$out/$rec.one")
         pair=$(median < "$out/$rec.pair")
         two=$(median < "$out/$rec.two")
-        frames=$(median < "$out/$rec.frames")
-        awk -v rec="$rec" -v one="$one" -v pair="$pair" -v two="$two" -v frames="$frames" 'BEGIN {
-            printf "| %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f%% | %.2f |\n", rec, one, pair, two,
-                   pair / one, two / one, 100 * (two - one) / (pair - one), frames }'
+        by_frame=$(median < "$out/$rec.frames")
+        awk -v rec="$rec" -v one="$one" -v pair="$pair" -v two="$two" -v by_frame="$by_frame" 'BEGIN {
+            printf "| %s | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f%% | %.2f |\n", rec, one, pair, two,
+                   pair / one, two / one, two / pair, 100 * (two - one) / (pair - one), by_frame }'
     done
 done
 echo
