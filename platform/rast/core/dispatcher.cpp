@@ -124,13 +124,16 @@ bool triangle_tiles(TileSpan& out, const ShadeState& st, const RVertex& a, const
                          std::max({a.y, b.y, c.y}));
 }
 
-// A primitive may write the pixels of these tiles.
+// A primitive may write the pixels of these tiles. Most tiles a frame's
+// primitives reach were forgotten by an earlier one: a word is written only
+// when it changes (which also keeps the loop from becoming a call to memset
+// for every primitive).
 void forget_tiles(const Target& target, const TileSpan& tiles, bool depth_written) {
     if (!target.color_tiles || !target.depth_tiles) return;
     for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
         for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
-            target.color_tiles[tile] = 0;
-            if (depth_written) target.depth_tiles[tile] = 0;
+            if (target.color_tiles[tile] != 0) target.color_tiles[tile] = 0;
+            if (depth_written && target.depth_tiles[tile] != 0) target.depth_tiles[tile] = 0;
         }
 }
 
