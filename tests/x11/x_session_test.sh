@@ -109,12 +109,14 @@ press p  # waves paused: from here only the spin moves the image
 # F1 shows the help screen over the image, below the statistics line.
 help_part() { convert "$1" -crop 1024x300+0+24 +repage "$2"; }
 shot "$work/no_help.png"
-press F1
-sleep 0.5
-shot "$work/help.png"
 help_part "$work/no_help.png" "$work/a.png"
-help_part "$work/help.png" "$work/b.png"
-[ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 2000 ] || fail "F1 shows no help screen"
+press F1
+# A loaded machine may take a while to draw the next frame: look until it shows.
+help_shown() {
+    shot "$work/help.png" && help_part "$work/help.png" "$work/b.png" &&
+        [ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 2000 ]
+}
+wait_for "the help screen after F1" help_shown
 press w
 xdotool keydown Left
 sleep 1
@@ -130,12 +132,15 @@ press F1
 xdotool mousemove --window "$window" 512 384 mousedown 1
 sleep 0.3
 xdotool mousemove --window "$window" 560 400 mouseup 1
-shot "$work/spin_a.png"
-sleep 1
-shot "$work/spin_b.png"
-scene_part "$work/spin_a.png" "$work/a.png"
-scene_part "$work/spin_b.png" "$work/b.png"
-[ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 100 ] || fail "the lighting does not spin after a drag"
+# Two screenshots some time apart, cropped to the scene: a.png and b.png, and
+# how many pixels differ.
+scene_change() {
+    shot "$work/scene_a.png" && sleep "$1" && shot "$work/scene_b.png" &&
+        scene_part "$work/scene_a.png" "$work/a.png" && scene_part "$work/scene_b.png" "$work/b.png" &&
+        pixels_differing "$work/a.png" "$work/b.png"
+}
+spinning() { [ "$(scene_change 1)" -gt 100 ]; }
+wait_for "the lighting spinning after a drag" spinning
 
 # Control points shown, a click picks one (nothing to observe from outside but that the
 # program goes on), then hidden again.
@@ -147,13 +152,8 @@ press d
 xdotool mousemove --window "$window" 512 384
 sleep 0.3
 xdotool click 1
-sleep 0.5
-shot "$work/still_a.png"
-sleep 0.5
-shot "$work/still_b.png"
-scene_part "$work/still_a.png" "$work/a.png"
-scene_part "$work/still_b.png" "$work/b.png"
-[ "$(pixels_differing "$work/a.png" "$work/b.png")" -lt 200 ] || fail "the image still moves after a click"
+standing_still() { [ "$(scene_change 0.5)" -lt 200 ]; }
+wait_for "the image standing still after a click" standing_still
 
 # Without the focus the pointer is the user's: the program neither warps it nor
 # turns the view by it.
