@@ -47,8 +47,8 @@ done
 command -v compare >/dev/null || { echo "compare.sh: ImageMagick's compare is missing" >&2; exit 1; }
 command -v taskset >/dev/null || { echo "compare.sh: taskset is missing" >&2; exit 1; }
 mkdir -p "$out"
+. "$(dirname "$0")/replay_rates.sh"
 
-printf 'key E\nkey Y\nframes %s\nkey Escape\n' "$frames" > "$out/scene.txt"
 all=""
 for res in 640x480 1024x768 1600x1200; do
     all="$all scene-$res"
@@ -63,17 +63,12 @@ for rec in $recordings; do
     kind=${rec%%-*}
     res=${rec#*-}
     if [ "$kind" = scene ]; then
-        RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$out/scene.txt" \
-            RIPLA_RAST_RECORD="$out/$rec.rec" "$build/ripla3" -res "$res" > /dev/null 2>&1
+        record_scene "$build/ripla3" "$res" "$frames" "$out/$rec.rec"
     else
         RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "${res%x*}" "$frames"
     fi
 done
 
-. "$(dirname "$0")/replay_rates.sh"
-
-# "median [lowest, highest]" of the numbers on standard input.
-spread() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f [%.1f, %.1f]", m, v[1], v[NR] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 psnr() { compare -metric PSNR "$1" "$2" "$3" 2>&1 || true; }
 

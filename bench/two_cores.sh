@@ -46,9 +46,7 @@ for kind in ${KINDS:-fill small scene}; do
         rec=$kind-${width}x$((width * 3 / 4))
         if [ ! -f "$out/$rec.rec" ]; then
             if [ "$kind" = scene ]; then
-                printf 'key E\nkey Y\nframes %s\nkey Escape\n' "$frames" > "$out/scene.txt"
-                RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$out/scene.txt" RIPLA_RAST_RECORD="$out/$rec.rec" \
-                    "$build/ripla3" -res "${width}x$((width * 3 / 4))" > /dev/null 2>&1
+                record_scene "$build/ripla3" "${width}x$((width * 3 / 4))" "$frames" "$out/$rec.rec"
             else
                 RIPLA_PLATFORM=headless RIPLA_RAST_RECORD="$out/$rec.rec" "$synthetic" "$kind" "$width" "$frames"
             fi

@@ -23,26 +23,16 @@ cores=0
 [ "$threads" -ge 2 ] && cores="0-$((threads - 1))"
 w=${res%x*}
 h=${res#*x}
-script=$(mktemp)
 rates=$(mktemp -d)
-trap 'rm -rf "$script" "$rates"' EXIT
+trap 'rm -rf "$rates"' EXIT
+. "$(dirname "$0")/scene_seconds.sh"
+. "$(dirname "$0")/../replay_rates.sh"
 
-seconds_for() {  # program frames
-    printf 'move %d %d\nkey Y\nkey E\nkey V\nframes %d\nkey Escape\n' \
-        $((w / 2)) $((h / 2)) "$2" > "$script"
-    start=$(date +%s.%N)
-    RIPLA_PLATFORM=headless RIPLA_SCRIPT="$script" RIPLA_RAST_THREADS=$threads RIPLA_NO_FONT=1 \
-        taskset -c "$cores" "$1" -res "$res" > /dev/null 2>&1 || { echo "run of $1 failed" >&2; exit 1; }
-    end=$(date +%s.%N)
-    awk "BEGIN { print $end - $start }"
-}
 rate_of() {  # program
-    short=$(seconds_for "$1" 30)
-    long=$(seconds_for "$1" $((30 + frames)))
+    short=$(scene_seconds "$1" "$w" "$h" "$threads" 30 "$cores")
+    long=$(scene_seconds "$1" "$w" "$h" "$threads" $((30 + frames)) "$cores")
     awk "BEGIN { printf \"%.2f\", $frames / ($long - $short) }"
 }
-spread() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f [%.1f, %.1f]", m, v[1], v[NR] }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$res, $threads threads on cores $cores, $frames frames, $rounds rounds"

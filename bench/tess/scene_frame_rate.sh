@@ -8,26 +8,15 @@
 # Prints one line per resolution and rasterizer thread count.
 program=${1:-./build/ripla3}
 frames=${2:-300}
-script=$(mktemp)
-trap 'rm -f "$script"' EXIT
-
-seconds_for() {  # width height threads frames
-    printf 'move %d %d\nkey Y\nkey E\nkey V\nframes %d\nkey Escape\n' \
-        $(($1 / 2)) $(($2 / 2)) "$4" > "$script"
-    start=$(date +%s.%N)
-    RIPLA_PLATFORM=headless RIPLA_SCRIPT="$script" RIPLA_RAST_THREADS=$3 RIPLA_NO_FONT=1 \
-        "$program" -res "$1x$2" > /dev/null 2>&1 || { echo "run failed" >&2; exit 1; }
-    end=$(date +%s.%N)
-    awk "BEGIN { print $end - $start }"
-}
+. "$(dirname "$0")/scene_seconds.sh"
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for size in 640x480 1024x768 1600x1200; do
     w=${size%x*}
     h=${size#*x}
     for threads in 1 2; do
-        short=$(seconds_for "$w" "$h" "$threads" 30)
-        long=$(seconds_for "$w" "$h" "$threads" $((30 + frames)))
+        short=$(scene_seconds "$program" "$w" "$h" "$threads" 30) || exit 1
+        long=$(scene_seconds "$program" "$w" "$h" "$threads" $((30 + frames))) || exit 1
         fps=$(awk "BEGIN { print $frames / ($long - $short) }")
         printf '%s threads %d: %.1f frames/s\n' "$size" "$threads" "$fps"
     done
