@@ -20,5 +20,6 @@ record_scene() {
     RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$scene_script" RIPLA_RAST_RECORD="$4" \
         "$1" -res "$2" > /dev/null 2>&1 || status=$?
     rm -f "$scene_script"
+    [ "$status" -eq 0 ] || echo "recording of $1 at $2 failed" >&2
     return "$status"
 }
