@@ -38,3 +38,14 @@ int load_surface_file(const char* path);
 int save_surface_file(const char* path);
 // Frees every surface's arrays and the set's array; the set is empty after.
 void release_surfaces();
+
+// A set of surfaces built aside, before it replaces the process-wide one.
+struct SurfaceSet {
+    Surface* surfaces;  // count records, or none; owned
+    int32_t count;
+};
+void release_surface_set(SurfaceSet& set);
+// Computes the control normals of a surface whose points are in place and
+// gives it its patch records. 0 when memory runs out (the surface then owns
+// whatever was allocated).
+int set_up_surface(Surface& surface);

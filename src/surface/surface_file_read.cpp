@@ -1,15 +1,15 @@
 // The surface file reader. The file is read line by line; wherever a value
 // is expected, lines that do not convert are skipped, so blank lines and
 // free text may stand between values.
+#include <cerrno>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/control_normals.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
+#include "surface/surface_readers.h"
 
 namespace {
 
@@ -19,13 +19,28 @@ constexpr int LINE_BUFFER_SIZE = 256;
 constexpr char HEADER[] = "B-Spline Surface";
 constexpr size_t HEADER_LENGTH = sizeof(HEADER) - 1;  // 16
 
+// The file's text in memory, handed out as fgets would hand out the file.
 struct LineReader {
-    std::FILE* file;
+    const char* at;
+    const char* end;
+    int32_t number;       // line the last piece came from, 1-based
+    bool at_line_start;
     char line[LINE_BUFFER_SIZE];
 };
 
 bool read_line(LineReader& reader) {
-    return std::fgets(reader.line, LINE_BUFFER_SIZE, reader.file) != nullptr;
+    if (reader.at >= reader.end) return false;
+    if (reader.at_line_start) ++reader.number;
+    int n = 0;
+    char c = 0;
+    while (reader.at < reader.end && n < LINE_BUFFER_SIZE - 1) {
+        c = *reader.at++;
+        reader.line[n++] = c;
+        if (c == '\n') break;
+    }
+    reader.line[n] = '\0';
+    reader.at_line_start = c == '\n';
+    return true;
 }
 
 // Converts one integer as "%d" does: white space skipped, an optional sign,
@@ -89,68 +104,96 @@ int32_t mesh_point_count(int32_t columns, int32_t rows) {
 
 // Reads one surface block into a zeroed record, which owns whatever was
 // allocated even when this fails.
-bool read_surface(LineReader& reader, Surface& surface) {
-    if (!read_size_line(reader, &surface.columns, &surface.rows)) return false;
+int read_surface(SurfaceLoadError* error, LineReader& reader, Surface& surface, int32_t number) {
+    if (!read_size_line(reader, &surface.columns, &surface.rows))
+        return refuse(error, reader.number, "the file ends before surface %d's size line", number);
     const int32_t point_count = mesh_point_count(surface.columns, surface.rows);
-    if (point_count == 0) return false;
+    if (point_count == 0)
+        return refuse(error, reader.number,
+                      "surface %d: size %d x %d; each side needs 2 or more points, 2^31 in all at most",
+                      number, surface.columns, surface.rows);
 
     surface.control_points =
         (ControlPoint*)std::calloc((size_t)point_count, sizeof(ControlPoint));
-    surface.control_normals = (Vector*)std::calloc((size_t)point_count, sizeof(Vector));
-    if (surface.control_points == nullptr || surface.control_normals == nullptr) return false;
+    if (surface.control_points == nullptr)
+        return refuse(error, reader.number, "surface %d: no memory for %d x %d points", number,
+                      surface.columns, surface.rows);
 
     for (int32_t k = 0; k < point_count; ++k) {
-        if (!read_point_line(reader, &surface.control_points[k])) return false;
+        if (!read_point_line(reader, &surface.control_points[k]))
+            return refuse(error, reader.number, "the file ends in surface %d after %d of its %d points",
+                          number, k, point_count);
     }
-
-    compute_control_normals(surface);
-
-    if (surface.columns < 4 || surface.rows < 4) return true;  // no patch position
-    const size_t patch_count = (size_t)(surface.columns - 3) * (size_t)(surface.rows - 3);
-    surface.patches = (Patch*)std::calloc(patch_count, sizeof(Patch));
-    if (surface.patches == nullptr) return false;
-    for (size_t k = 0; k < patch_count; ++k) {
-        surface.patches[k].control_points = surface.control_points;
-        surface.patches[k].control_normals = surface.control_normals;
-        surface.patches[k].stride = surface.columns;
-    }
-    return true;
-}
-
-// Steps 4 on: the previous set goes, the file's set comes or the set stays empty.
-bool read_surface_set(LineReader& reader, int32_t count) {
-    release_surfaces();
-    if (count == 0) return true;
-    if (count < 0) return false;  // no array of that many records
-    surfaces = (Surface*)std::calloc((size_t)count, sizeof(Surface));
-    if (surfaces == nullptr) return false;
-    surface_count = count;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!read_surface(reader, surfaces[i])) {
-            release_surfaces();
-            return false;
-        }
-    }
-    return true;
+    if (!set_up_surface(surface))
+        return refuse(error, reader.number, "surface %d: no memory for its normals and patches", number);
+    return 1;
 }
 
 }  // namespace
 
-int load_surface_file(const char* path) {
-    LineReader reader;
-    reader.file = std::fopen(path, "r");
-    if (reader.file == nullptr) return 0;
+int read_surface_file_text(SurfaceSet* set, SurfaceLoadError* error, int* past_count,
+                           const char* text, size_t size) {
+    *set = {nullptr, 0};
+    *past_count = 0;
+    LineReader reader = {text, text + size, 0, true, {}};
 
-    // Up to the count line a failure leaves the current set as it is.
+    if (!read_line(reader) || std::strncmp(reader.line, HEADER, HEADER_LENGTH) != 0)
+        return refuse(error, 1, "expected \"B-Spline Surface\" at the start of the first line");
     int32_t count = 0;
-    bool header_ok = read_line(reader) && std::strncmp(reader.line, HEADER, HEADER_LENGTH) == 0;
-    if (!header_ok || !read_count_line(reader, &count)) {
-        std::fclose(reader.file);
-        return 0;
-    }
+    if (!read_count_line(reader, &count))
+        return refuse(error, reader.number, "the file ends before the number of surfaces");
 
     // Lines after the last point of the last surface are never read.
-    bool ok = read_surface_set(reader, count);
-    std::fclose(reader.file);
-    return ok ? 1 : 0;
+    *past_count = 1;
+    if (count == 0) return 1;
+    if (count < 0) return refuse(error, reader.number, "%d surfaces: expected a count of 0 or more", count);
+    set->surfaces = (Surface*)std::calloc((size_t)count, sizeof(Surface));
+    if (set->surfaces == nullptr)
+        return refuse(error, reader.number, "no memory for %d surfaces", count);
+    set->count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!read_surface(error, reader, set->surfaces[i], i + 1)) {
+            release_surface_set(*set);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int read_whole_file(std::vector<char>* bytes, int* error_number, const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        *error_number = errno;
+        return 0;
+    }
+    bytes->clear();
+    char block[65536];
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, file);
+        bytes->insert(bytes->end(), block, block + n);
+        if (n < sizeof block) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    *error_number = failed ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    return failed ? 0 : 1;
+}
+
+int load_surface_file(const char* path) {
+    std::vector<char> bytes;
+    int error_number = 0;
+    if (!read_whole_file(&bytes, &error_number, path)) return 0;
+
+    SurfaceSet set;
+    SurfaceLoadError error;
+    int past_count = 0;
+    const int ok = read_surface_file_text(&set, &error, &past_count, bytes.data(), bytes.size());
+    // Up to the count line a failure leaves the current set as it is; past
+    // it the set goes, whether the file's set comes or not.
+    if (ok || past_count) release_surfaces();
+    if (ok) {
+        surfaces = set.surfaces;
+        surface_count = set.count;
+    }
+    return ok;
 }
