@@ -8,8 +8,8 @@
 #include "geom/camera.h"
 #include "settings/view_settings.h"
 #include "surface/control_normals.h"
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 
 struct BenchMesh {
     std::vector<ControlPoint> points;

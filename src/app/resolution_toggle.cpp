@@ -5,6 +5,7 @@
 #include "app/app_main.h"
 #include "app/display_setup.h"
 #include "capture/screen_capture.h"
+#include "device/device_info.h"
 #include "device/display.h"
 #include "platform/os/os.h"
 #include "platform/rast/rast.h"
@@ -49,5 +50,5 @@ void toggle_resolution() {
         fail("couldn't open rasterizer window");
     }
     set_up_display();
-    refresh_surface_textures();
+    refresh_surface_textures(device_info.caches, texture_unit_count());
 }

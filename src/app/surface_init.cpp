@@ -1,6 +1,7 @@
 #include "app/surface_init.h"
 
 #include "app/input_state.h"
+#include "device/device_info.h"
 #include "settings/view_settings.h"
 #include "surface/surface.h"
 #include "texture/surface_textures.h"
@@ -13,12 +14,12 @@ int32_t init_surface() {
         free_surface_texture_texels();
         return 0;
     }
-    place_surface_textures();
+    place_surface_textures(device_info.caches, texture_unit_count());
     view_settings.bspline = 1;
     return 1;
 }
 
 void free_surface() {
     release_surfaces();
-    release_surface_textures();
+    release_surface_textures(device_info.caches, texture_unit_count());
 }

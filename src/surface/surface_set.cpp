@@ -1,8 +1,8 @@
 #include <cstdlib>
 
 #include "surface/control_normals.h"
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 
 Surface* surfaces = nullptr;
 int32_t surface_count = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geom/screen_vertex.h"
-#include "tess/patch.h"
+#include "surface/patch.h"
 
 // Longest crack polygon: a + 1 vertices of one side and b - 1 of the other,
 // a and b different and at most MAX_SUBDIVISIONS.

@@ -12,7 +12,7 @@
 #include "geom/vector.h"
 #include "geom/vertex_batch.h"
 #include "settings/view_settings.h"
-#include "tess/patch.h"
+#include "surface/patch.h"
 
 constexpr int32_t PATCH_GRID_SIZE = EDGE_LENGTH * EDGE_LENGTH;
 

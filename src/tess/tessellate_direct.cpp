@@ -6,8 +6,8 @@
 #include "geom/matrix.h"
 #include "geom/vertex_batch.h"
 #include "settings/view_settings.h"
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 #include "tess/patch_grid.h"
 
 // Cubic basis weights at the n + 1 parameter steps of a patch grid, shared

@@ -5,8 +5,8 @@
 #include "geom/camera.h"
 #include "geom/vertex_batch.h"
 #include "settings/view_settings.h"
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 #include "tess/patch_grid.h"
 
 // Forward differencing of a cubic curve in 3-D: after the set-up, each step

@@ -5,10 +5,10 @@
 #include "geom/camera.h"
 #include "platform/rast/rast.h"
 #include "settings/view_settings.h"
+#include "surface/patch.h"
 #include "surface/surface.h"
 #include "tess/control_point_crosses.h"
 #include "tess/gap_fill.h"
-#include "tess/patch.h"
 #include "tess/tessellate_direct.h"
 #include "tess/tessellate_forward.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "device/device_info.h"
 #include "texture/texture_cache.h"
 #include "texture/texture_image.h"
 
@@ -31,24 +30,24 @@ void free_surface_texture_texels() {
     free_texture_texels(&environment_texture);
 }
 
-void place_surface_textures() {
-    place_texture(texture_cache(0), &base_texture);
-    if (texture_unit_count() >= 2) place_texture(texture_cache(1), &environment_texture);
+void place_surface_textures(TextureCache* const* caches, int32_t texture_units) {
+    place_texture(caches[0], &base_texture);
+    if (texture_units >= 2) place_texture(caches[1], &environment_texture);
 }
 
-void release_surface_textures() {
-    release_texture(texture_cache(0), &base_texture);
-    if (texture_unit_count() >= 2) release_texture(texture_cache(1), &environment_texture);
+void release_surface_textures(TextureCache* const* caches, int32_t texture_units) {
+    release_texture(caches[0], &base_texture);
+    if (texture_units >= 2) release_texture(caches[1], &environment_texture);
 }
 
-void refresh_surface_textures() {
-    refresh_texture(texture_cache(0), &base_texture);
-    if (texture_unit_count() >= 2) refresh_texture(texture_cache(1), &environment_texture);
+void refresh_surface_textures(TextureCache* const* caches, int32_t texture_units) {
+    refresh_texture(caches[0], &base_texture);
+    if (texture_units >= 2) refresh_texture(caches[1], &environment_texture);
 }
 
-void select_surface_textures() {
-    select_texture(texture_cache(0), &base_texture);
+void select_surface_textures(TextureCache* const* caches, int32_t texture_units) {
+    select_texture(caches[0], &base_texture);
     // Unit 1 holds the environment map whether or not environment mapping is
     // on: the patches decide per frame whether unit 1's texel is used.
-    if (texture_unit_count() >= 2) select_texture(texture_cache(1), &environment_texture);
+    if (texture_units >= 2) select_texture(caches[1], &environment_texture);
 }

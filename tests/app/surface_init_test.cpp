@@ -48,9 +48,9 @@ TEST(SurfaceInit, PlacesSelectsAndReleasesTheTextures) {
 
         // A frame brings back a texture that lost its place.
         unlink_texture(texture_cache(0), &base_texture);
-        select_surface_textures();
+        select_surface_textures(device_info.caches, texture_unit_count());
         EXPECT_EQ(base_texture.residency[0].resident, 1);
-        refresh_surface_textures();
+        refresh_surface_textures(device_info.caches, texture_unit_count());
         EXPECT_EQ(base_texture.residency[0].start_address, 0u);
 
         device_close_display();

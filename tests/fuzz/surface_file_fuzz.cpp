@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 #include "test_files.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "surface/patch.h"
 #include "surface/surface.h"
-#include "tess/patch.h"
 #include "tests/tess/fake_rast.h"
 
 // A surface whose arrays live as long as the record.
