@@ -57,7 +57,8 @@ struct KeyName {
     uint32_t code;
 };
 constexpr KeyName KEY_NAMES[] = {
-    {"escape", VK_ESCAPE}, {"enter", VK_RETURN}, {"shift", VK_SHIFT}, {"left", VK_LEFT},
+    {"escape", VK_ESCAPE}, {"enter", VK_RETURN}, {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL},
+    {"left", VK_LEFT},
     {"up", VK_UP},         {"right", VK_RIGHT},  {"down", VK_DOWN},   {"home", VK_HOME},
     {"end", VK_END},       {"f1", VK_F1},        {"plus", VK_OEM_PLUS}, {"minus", VK_OEM_MINUS},
 };
@@ -132,7 +133,7 @@ std::string parse_line(std::vector<ScriptEvent>* events, std::vector<std::string
     } else if (verb_name == "keydown" || verb_name == "keyup" || verb_name == "key") {
         if (!parse_key(&event.key, arg)) {
             return join({"unknown key '", arg,
-                         "' (Escape, Enter, Shift, Left, Up, Right, Down, Home, End, F1, Plus, "
+                         "' (Escape, Enter, Shift, Ctrl, Left, Up, Right, Down, Home, End, F1, Plus, "
                          "Minus, A-Z or 0x01-0xFF)"});
         }
         event.kind = verb_name == "keyup" ? ScriptEventKind::KEY_UP : ScriptEventKind::KEY_DOWN;

@@ -16,7 +16,7 @@
 //   answer ok|cancel         the answer of the next message box
 //   close                    the system's close request (as Alt+F4)
 //
-// KEY is Escape, Enter, Shift, Left, Up, Right, Down, Home, End, F1, Plus,
+// KEY is Escape, Enter, Shift, Ctrl, Left, Up, Right, Down, Home, End, F1, Plus,
 // Minus (the main keyboard's plus and minus), a letter A to Z, or a code
 // 0xN / 0xNN from 0x01 to 0xFF. X and Y are pixels of the presented image,
 // whole numbers from -32768 to 32767 (they travel in 16 bits).

@@ -46,6 +46,7 @@ enum : uint32_t { SC_CLOSE = 0xF060 };
 enum : uint32_t {
     VK_RETURN = 0x0D,
     VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
     VK_ESCAPE = 0x1B,
     VK_END = 0x23,
     VK_HOME = 0x24,
@@ -66,8 +67,8 @@ enum : uint32_t {
     VK_N, VK_O, VK_P, VK_Q, VK_R, VK_S, VK_T, VK_U, VK_V, VK_W, VK_X, VK_Y, VK_Z,
 };
 
-// Word parameter of mouse messages: the buttons and Shift held.
-enum : uintptr_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04 };
+// Word parameter of mouse messages: the buttons, Shift and Ctrl held.
+enum : uintptr_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08 };
 
 // Window styles and show commands (only the ones the application names).
 enum : uint32_t {

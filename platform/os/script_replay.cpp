@@ -16,7 +16,7 @@ struct ScriptReplay {
     // Answers replayed but not yet taken, oldest first: each belongs to the
     // next box, which usually comes from a message posted just before it.
     std::deque<int> answers;
-    uintptr_t mouse_keys = 0;    // MK_ flags of the scripted buttons and Shift
+    uintptr_t mouse_keys = 0;    // MK_ flags of the scripted buttons, Shift and Ctrl
 };
 ScriptReplay replay;
 
@@ -27,10 +27,12 @@ void post_event(OsWindow* window, const ScriptEvent& event) {
     switch (event.kind) {
     case ScriptEventKind::KEY_DOWN:
         if (event.key == VK_SHIFT) replay.mouse_keys |= MK_SHIFT;
+        if (event.key == VK_CONTROL) replay.mouse_keys |= MK_CONTROL;
         queue_post(window, WM_KEYDOWN, event.key, 1, nullptr);
         break;
     case ScriptEventKind::KEY_UP:
         if (event.key == VK_SHIFT) replay.mouse_keys &= ~(uintptr_t)MK_SHIFT;
+        if (event.key == VK_CONTROL) replay.mouse_keys &= ~(uintptr_t)MK_CONTROL;
         // Repeat count 1, key was down, key is being released.
         queue_post(window, WM_KEYUP, event.key, (intptr_t)0xC0000001u, nullptr);
         break;

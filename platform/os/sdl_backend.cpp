@@ -220,6 +220,7 @@ uintptr_t mouse_key_flags(Uint32 buttons) {
     if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
     if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
     if (SDL_GetModState() & KMOD_SHIFT) flags |= MK_SHIFT;
+    if (SDL_GetModState() & KMOD_CTRL) flags |= MK_CONTROL;
     return flags;
 }
 

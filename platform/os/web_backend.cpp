@@ -35,6 +35,7 @@ struct WebState {
     std::vector<PendingEvent> pending;
     uint32_t buttons = 0;      // held mouse buttons as message flags
     bool shift = false;
+    bool control = false;
     bool locked = false;       // the pointer is locked to the canvas
     bool dragging = false;     // a button went down on the canvas and is held
     double last_x = 0, last_y = 0;  // the page pointer's last position, unlocked
@@ -123,6 +124,7 @@ uint32_t button_flag(unsigned short button) {
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
     web.shift = event->shiftKey;
+    web.control = event->ctrlKey;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         double dx = 0, dy = 0;
         if (web.locked) {
@@ -182,7 +184,10 @@ OsPoint clamp_to_confinement(OsPoint p) {
     return p;
 }
 
-uintptr_t mouse_flags() { return web.buttons | (web.shift ? (uintptr_t)MK_SHIFT : 0u); }
+uintptr_t mouse_flags() {
+    return web.buttons | (web.shift ? (uintptr_t)MK_SHIFT : 0u) |
+           (web.control ? (uintptr_t)MK_CONTROL : 0u);
+}
 
 void web_pump_events() {
     WindowRecord* window = newest_window();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/control_point_drag.h"
 #include "app/draw_surfaces.h"
 #include "app/frame_capture.h"
 #include "app/frame_text.h"
@@ -42,6 +43,11 @@ void move_camera_by_keys() {
 }
 
 void turn_camera_by_mouse() {
+    // A held control point follows the cursor instead: no turn, no recentring.
+    if (control_point_drag.active) {
+        input_state.previous_cursor = input_state.cursor;
+        return;
+    }
     input_state.previous_cursor = input_state.cursor;
     const int32_t centre_x = (int32_t)(view_settings.screen_width * 0.5f);
     const int32_t centre_y = (int32_t)(view_settings.screen_height * 0.5f);

@@ -1,5 +1,6 @@
 #include "app/input.h"
 
+#include "app/control_point_drag.h"
 #include "app/input_state.h"
 #include "app/key_commands.h"
 #include "app/mouse_commands.h"
@@ -13,10 +14,12 @@ intptr_t handle_input(OsWindow* window, uint32_t message, uintptr_t wparam, intp
     case WM_MOUSEMOVE: {
         // The message's own position is not used: the cursor is read where it is now.
         OsPoint point{};
-        if (os_get_cursor_pos(&point)) input_state.cursor = {point.x, point.y};
+        if (!os_get_cursor_pos(&point)) return 0;
+        input_state.cursor = {point.x, point.y};
+        drag_control_point(point.x, point.y);
         return 0;
     }
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: handle_left_button_down(window, wparam, lparam); return 0;
     case WM_RBUTTONDOWN: handle_button_down(window, lparam); return 0;
     case WM_LBUTTONUP: handle_left_button_up(lparam); return 0;
     case WM_RBUTTONUP: handle_right_button_up(lparam); return 0;

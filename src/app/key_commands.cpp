@@ -1,5 +1,6 @@
 #include "app/key_commands.h"
 
+#include "app/control_point_drag.h"
 #include "app/input_state.h"
 #include "app/resolution_toggle.h"
 #include "app/surface_init.h"
@@ -45,9 +46,10 @@ static void scale_world(float factor) {
     s.z *= factor;
 }
 
-// The old set's points are freed by the load, so no selection may outlive it.
+// The old set's points are freed by the load, so no selection, drag or undo
+// record may outlive it.
 static void reload_surfaces() {
-    input_state.selected_point = nullptr;
+    forget_control_point_edits();
     load_surface_file(SURFACE_FILE_PATH);  // a failed read reports nothing
 }
 
@@ -85,6 +87,7 @@ void handle_key_down(OsWindow* window, uintptr_t key) {
     case VK_P: toggle(&vs.waves_paused); break;
     case VK_S: save_surface_file(SURFACE_FILE_PATH); break;  // a failed write reports nothing
     case VK_T: toggle(&vs.bspline); break;
+    case VK_U: undo_control_point_move(); break;
     case VK_V: toggle(&vs.vsync); break;
     case VK_W: toggle(&vs.wireframe); break;
     case VK_X: toggle(&vs.dynamic_lod); break;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/control_point_drag.h"
 #include "app/control_point_pick.h"
 #include "app/input_state.h"
 #include "app/spin_drag.h"
@@ -31,8 +32,19 @@ void handle_button_down(OsWindow* window, intptr_t lparam) {
     if (view_settings.show_control_points) input_state.selected_point = pick_control_point();
 }
 
+void handle_left_button_down(OsWindow* window, uintptr_t wparam, intptr_t lparam) {
+    handle_button_down(window, lparam);
+    if ((wparam & MK_CONTROL) && view_settings.show_control_points && input_state.selected_point)
+        begin_control_point_drag(input_state.selected_point);
+}
+
 void handle_left_button_up(intptr_t lparam) {
     os_release_capture();
+    if (control_point_drag.active) {
+        // The cursor goes back to the centre, where the mouse look expects it.
+        end_control_point_drag();
+        return;
+    }
     int32_t x, y;
     mouse_position(&x, &y, lparam);
     input_state.cursor = {x, y};

@@ -81,6 +81,7 @@ TEST_F(FrameText, TheHelpScreenAtStartUpValues) {
         "+/-: INCREASE/DECREASE STATIC PATCH SUBDIVS [6]",
         "C: TOGGLE NORMALS' SOURCE [CONTROL NORMALS]",
         "D: TOGGLE CONTROL POINTS",
+        "CTRL+LEFT DRAG: MOVE THE PICKED POINT",
         "E: TOGGLE ENVIRONMENT MAPPING",
         "G: GAP FILL MODE [FILL]",
         "H: TOGGLE FOG [ON]",
@@ -89,6 +90,7 @@ TEST_F(FrameText, TheHelpScreenAtStartUpValues) {
         "N: TOGGLE DRAWING OF NORMALS",
         "P: PAUSE/UNPAUSE WAVES",
         "T: TOGGLE SURFACE TYPE [BEZIER]",
+        "U: UNDO POINT MOVE",
         "V: TOGGLE VSYNCH",
         "W: TOGGLE WIREFRAME",
         "X: TOGGLE DYNAMIC LOD [ON]",
@@ -96,7 +98,7 @@ TEST_F(FrameText, TheHelpScreenAtStartUpValues) {
         "",
     };
     for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(row_text((int)r), expected[r]) << r;
-    EXPECT_EQ(console.cursor_row, 21);
+    EXPECT_EQ(console.cursor_row, 23);
     EXPECT_EQ(console.colour, HELP_COLOUR);
 }
 
@@ -112,14 +114,14 @@ TEST_F(FrameText, TheHelpScreenShowsTheSettings) {
          "+/-: INCREASE/DECREASE STATIC PATCH SUBDIVS [20]"},
         {[] { view_settings.use_control_normals = 0; }, 7,
          "C: TOGGLE NORMALS' SOURCE [POLY NORMALS]"},
-        {[] { view_settings.gap_fill_mode = 0; }, 10, "G: GAP FILL MODE [NO FILL]"},
-        {[] { view_settings.gap_fill_mode = 2; }, 10, "G: GAP FILL MODE [FILL GREEN]"},
-        {[] { view_settings.fog = 0; }, 11, "H: TOGGLE FOG [OFF]"},
-        {[] { view_settings.forward_differencing = 1; }, 12,
+        {[] { view_settings.gap_fill_mode = 0; }, 11, "G: GAP FILL MODE [NO FILL]"},
+        {[] { view_settings.gap_fill_mode = 2; }, 11, "G: GAP FILL MODE [FILL GREEN]"},
+        {[] { view_settings.fog = 0; }, 12, "H: TOGGLE FOG [OFF]"},
+        {[] { view_settings.forward_differencing = 1; }, 13,
          "I: TOGGLE FORWARD DIFFERENCING [ON]"},
-        {[] { view_settings.bspline = 1; }, 16, "T: TOGGLE SURFACE TYPE [B-SPLINE]"},
-        {[] { view_settings.dynamic_lod = 0; }, 19, "X: TOGGLE DYNAMIC LOD [OFF]"},
-        {[] { view_settings.specular = 1; }, 20, "Y: TOGGLE SPECULAR LIGHTING [ON]"},
+        {[] { view_settings.bspline = 1; }, 17, "T: TOGGLE SURFACE TYPE [B-SPLINE]"},
+        {[] { view_settings.dynamic_lod = 0; }, 21, "X: TOGGLE DYNAMIC LOD [OFF]"},
+        {[] { view_settings.specular = 1; }, 22, "Y: TOGGLE SPECULAR LIGHTING [ON]"},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.line);

@@ -36,6 +36,7 @@ TEST(InputScript, ParsesEveryVerb) {
         {"keydown Escape", {"down 0x1B"}},
         {"keyup Enter", {"up 0x0D"}},
         {"key Shift", {"down 0x10", "up 0x10"}},
+        {"key Ctrl", {"down 0x11", "up 0x11"}},
         {"key Left", {"down 0x25", "up 0x25"}},
         {"key Up", {"down 0x26", "up 0x26"}},
         {"key Right", {"down 0x27", "up 0x27"}},
