@@ -40,6 +40,24 @@ write("surface_file", "size_overflows_index", H + "1\n65536 65536\n1 2 3\n")
 write("surface_file", "long_line", H + "1\n" + "7" * 300 + " 2\n2 2\n" + "1 2 3\n" * 4)
 write("surface_file", "odd_numbers", H + "1\n2 2\nnan inf 1e39\n-0 0x1p3 1e-45\n1 2 3 4\n+5 -6 .7\n")
 
+# The same target reads each input as a .bpt and as an OBJ file too.
+def bpt_patch(c0, r0, turn=0):
+    grid = [[(c0 + j, r0 + i, (c0 + j) * (r0 + i) % 3) for j in range(4)] for i in range(4)]
+    for _ in range(turn):
+        grid = [[grid[3 - j][i] for j in range(4)] for i in range(4)]
+    return "3 3\n" + "".join("%g %g %g\n" % p for row in grid for p in row)
+
+
+write("surface_file", "bpt_sheet", "4\n" + bpt_patch(0, 0) + bpt_patch(3, 0, 1) + bpt_patch(0, 3, 2) +
+      bpt_patch(3, 3, 3))
+write("surface_file", "bpt_bad_degree", "1\n2 3\n" + "0 0 0\n" * 12)
+obj_v = "".join("v %d %d %d\n" % (c, r, (c * r) % 4) for r in range(4) for c in range(7))
+write("surface_file", "obj_two_segments", "# sheet\n" + obj_v + "cstype bezier\ndeg 3 3\nsurf 0 2 0 1" +
+      "".join(" -%d" % k for k in range(28, 0, -1)) + "\nparm u 0 1 2\nparm v 0 1\nend\nf 1 2 3\n")
+write("surface_file", "obj_mixed", obj_v + "cstype bezier\ndeg 3 3\nsurf 0 1 0 1" +
+      "".join(" %d" % k for k in range(1, 17)) + "\nend\ncstype bspline\nsurf 0 1 0 1 \\\n" +
+      "".join(" %d/1" % k for k in range(1, 29)) + "\nparm u 0 1 2 3 4 5 6 7 8 9 10\nparm v 0 1 2 3 4 5 6 7\nend\n")
+
 # TGA files, after three bytes: format selector, alpha, extra levels.
 def tga(width, height, depth, pixels, image_type=2, map_type=0, map_length=0, map_bits=0,
         colour_map=b""):
