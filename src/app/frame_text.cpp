@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "app/frame_loop.h"
+#include "app/status_message.h"
 #include "console/console.h"
 #include "console/console_draw.h"
+#include "platform/os/os.h"
 #include "settings/view_settings.h"
 
 static const char* on_off(int32_t flag) { return flag ? "on" : "off"; }
@@ -65,6 +67,7 @@ void draw_frame_text(int32_t triangles, int32_t captured) {
     console_set_colour(STATISTICS_COLOUR);
     print_statistics(triangles);
     if (captured) print_capture_message();
+    if (const char* message = due_status_message(os_time_ms())) console_print("\n%s\n", message);
     console_draw();
     if (!view_settings.show_help) return;
     console_clear();

@@ -12,8 +12,8 @@ constexpr uint32_t STATISTICS_COLOUR = 0xff00007f;  // dark red; also the colour
 constexpr uint32_t HELP_COLOUR = 0xff007f00;        // dark green
 
 // Prints and draws the statistics line for a frame of triangles triangles,
-// followed by the capture message when captured is 1, then the help screen
-// when it is asked for.
+// followed by the capture message when captured is 1 and the status message
+// while it is due, then the help screen when it is asked for.
 void draw_frame_text(int32_t triangles, int32_t captured);
 
 // The pieces of draw_frame_text, each printing into the console.

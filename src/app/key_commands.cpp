@@ -1,8 +1,13 @@
 #include "app/key_commands.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 #include "app/control_point_drag.h"
 #include "app/input_state.h"
 #include "app/resolution_toggle.h"
+#include "app/status_message.h"
 #include "app/surface_init.h"
 #include "device/device_info.h"
 #include "platform/os/os.h"
@@ -53,6 +58,19 @@ static void reload_surfaces() {
     load_surface_file(SURFACE_FILE_PATH);  // a failed read reports nothing
 }
 
+// The console says for a few seconds where the set went, or why it did not.
+static void save_surfaces() {
+    int error = 0;
+    if (save_surface_file(SURFACE_FILE_PATH, &error)) {
+        show_status_message("saved to %s", SURFACE_FILE_PATH);
+        return;
+    }
+    char reason[STATUS_MESSAGE_SIZE];
+    std::snprintf(reason, sizeof reason, "%s", std::strerror(error));
+    for (char* c = reason; *c; ++c) *c = (char)std::tolower((unsigned char)*c);
+    show_status_message("save failed: %s", reason);
+}
+
 void handle_key_down(OsWindow* window, uintptr_t key) {
     ViewSettings& vs = view_settings;
     const int shift_held = (input_state.key_flags & KEY_SHIFT) != 0;
@@ -85,7 +103,7 @@ void handle_key_down(OsWindow* window, uintptr_t key) {
     case VK_M: toggle_resolution(); break;
     case VK_N: toggle(&vs.draw_normals); break;
     case VK_P: toggle(&vs.waves_paused); break;
-    case VK_S: save_surface_file(SURFACE_FILE_PATH); break;  // a failed write reports nothing
+    case VK_S: save_surfaces(); break;
     case VK_T: toggle(&vs.bspline); break;
     case VK_U: undo_control_point_move(); break;
     case VK_V: toggle(&vs.vsync); break;

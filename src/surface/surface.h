@@ -32,10 +32,10 @@ extern int32_t surface_count;
 // 1 when the file was read completely and has replaced the set; 0 otherwise,
 // with the set untouched or empty (see the reader).
 int load_surface_file(const char* path);
-// 1 when the whole set was written; 0 when it could not be (a file the user
-// may not write is refused), the file as it was unless it had to be
-// rewritten in place and that write failed part-way.
-int save_surface_file(const char* path);
+// 1 when the file now holds the whole set; 0 otherwise, with the file's old
+// content kept whole and *error_number set to the errno that explains it (a
+// file the user may not write is refused).
+int save_surface_file(const char* path, int* error_number);
 // Frees every surface's arrays and the set's array; the set is empty after.
 void release_surfaces();
 

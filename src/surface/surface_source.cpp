@@ -171,9 +171,7 @@ int save_opened_surface_file(int* error_number) {
         return 0;
     }
     if (source.format == SURFACE_FORMAT_RIPLA) {
-        if (save_surface_file(source.path)) return 1;
-        *error_number = errno != 0 ? errno : EIO;
-        return 0;
+        return save_surface_file(source.path, error_number);
     }
     try {
         std::string text;

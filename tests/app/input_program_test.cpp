@@ -3,6 +3,7 @@
 // repository's surface file and captures land in the scratch folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ TEST_F(ProgramInput, SThenLKeepsTheMeshesRoundedToTwoDecimals) {
 
     // What the meshes become when written and read back.
     ASSERT_EQ(load_surface_file("data/ripla.txt"), 1);
-    ASSERT_EQ(save_surface_file("expected.txt"), 1);
+    int error = 0;
+    ASSERT_EQ(save_surface_file("expected.txt", &error), 1) << std::strerror(error);
     release_surfaces();
     const std::string expected = read_text("expected.txt");
     ASSERT_NE(expected, meshes);

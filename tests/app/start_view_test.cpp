@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ TEST_F(StartView, SurfacesFillTheFrameAndAreLitWhereTheCameraSeesThem) {
                 surfaces[s].control_points[k] = shipped[s][k];
                 if (s != alone) surfaces[s].control_points[k].y = -5.0f;
             }
-        ASSERT_EQ(save_surface_file("data/ripla.txt"), 1);
+        int error = 0;
+        ASSERT_EQ(save_surface_file("data/ripla.txt", &error), 1) << std::strerror(error);
         const Measure one = render_start_frame();
         std::printf("surface %d: %.1f%% of the frame, mean brightness %.1f\n", alone,
                     one.coverage * 100.0, one.brightness);

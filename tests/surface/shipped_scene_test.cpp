@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "surface/surface.h"
@@ -14,7 +15,8 @@ TEST(ShippedScene, SaveReproducesTheFile) {
     ASSERT_EQ(load_surface_file(SHIPPED), 1);
     ScratchFolder folder;
     const std::string copy = folder.file("ripla.txt");
-    ASSERT_EQ(save_surface_file(copy.c_str()), 1);
+    int error = 0;
+    ASSERT_EQ(save_surface_file(copy.c_str(), &error), 1) << std::strerror(error);
     EXPECT_EQ(read_text(copy), read_text(SHIPPED));
     release_surfaces();
 }

@@ -15,11 +15,17 @@
 
 namespace {
 
+// The save's result, its error number left aside.
+int save(const std::string& path) {
+    int error = 0;
+    return save_surface_file(path.c_str(), &error);
+}
+
 TEST(SurfaceFileSave, Layout) {
     install_surfaces({{2, 2, {0, 0, 0, 1.234f, -0.004f, 2.5f, 0, 1, 0.0051f, -1.5f, 1, 12345.678f}}});
     ScratchFolder folder;
     const std::string path = folder.file("ripla.txt");
-    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    ASSERT_EQ(save(path), 1);
     // Rounded as "%.2f" rounds the widened float; a small negative keeps its sign.
     EXPECT_EQ(read_text(path),
               "B-Spline Surface\n\n1\n\n2 2\n\n"
@@ -27,7 +33,7 @@ TEST(SurfaceFileSave, Layout) {
               "0.00 1.00 0.01\n-1.50 1.00 12345.68\n\n");
 
     release_surfaces();
-    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    ASSERT_EQ(save(path), 1);
     EXPECT_EQ(read_text(path), "B-Spline Surface\n\n0\n\n");
 }
 
@@ -42,7 +48,7 @@ TEST(SurfaceFileSave, RoundTrip) {
     ScratchFolder folder;
     const std::string first = folder.file("first.txt");
     const std::string second = folder.file("second.txt");
-    ASSERT_EQ(save_surface_file(first.c_str()), 1);
+    ASSERT_EQ(save(first), 1);
     ASSERT_EQ(load_surface_file(first.c_str()), 1);
     ASSERT_EQ(surface_count, 2);
     EXPECT_EQ(surfaces[0].columns, 4);
@@ -59,7 +65,7 @@ TEST(SurfaceFileSave, RoundTrip) {
         EXPECT_NEAR(p.x, wavy[3 * k], 0.005f);
         EXPECT_EQ(p.w, 1.0f);
     }
-    ASSERT_EQ(save_surface_file(second.c_str()), 1);
+    ASSERT_EQ(save(second), 1);
     EXPECT_EQ(read_text(second), read_text(first));
     release_surfaces();
 }
@@ -72,12 +78,12 @@ TEST(SurfaceFileSave, FailuresKeepTheOldFile) {
     install_surfaces({SMALL});
     ScratchFolder folder;
 
-    EXPECT_EQ(save_surface_file(folder.file("missing/ripla.txt").c_str()), 0);
+    EXPECT_EQ(save(folder.file("missing/ripla.txt")), 0);
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
 
     // A folder in the target's place: written, then the rename fails.
     ASSERT_EQ(mkdir(folder.file("taken").c_str(), 0755), 0);
-    EXPECT_EQ(save_surface_file(folder.file("taken").c_str()), 0);
+    EXPECT_EQ(save(folder.file("taken")), 0);
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"taken"});
 
     // A write that runs out of room half-way (file size limit).
@@ -92,7 +98,7 @@ TEST(SurfaceFileSave, FailuresKeepTheOldFile) {
     small.rlim_cur = 4096;
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = save_surface_file(path.c_str());
+    const int result = save(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(result, 0);
@@ -112,7 +118,7 @@ TEST(SurfaceFileSave, KeepsLinkAndPermissions) {
     ASSERT_EQ(chmod(real.c_str(), 0640), 0);
     ASSERT_EQ(symlink("meshes.txt", link.c_str()), 0);
 
-    ASSERT_EQ(save_surface_file(link.c_str()), 1);
+    ASSERT_EQ(save(link), 1);
     struct stat info;
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -130,11 +136,11 @@ constexpr int SKIPPED = 77;
 // runs as one, else a child that becomes nobody. SKIPPED when neither is
 // possible.
 int save_as_user(const std::string& path) {
-    if (geteuid() != 0) return save_surface_file(path.c_str());
+    if (geteuid() != 0) return save(path);
     const pid_t child = fork();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(SKIPPED);
-        _exit(save_surface_file(path.c_str()));
+        _exit(save(path));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
@@ -209,7 +215,7 @@ TEST(SurfaceFileSave, KeepsHardLinksAndOwner) {
     const std::string other = folder.file("other-name.txt");
     write_text(path, "old");
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
-    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    ASSERT_EQ(save(path), 1);
     EXPECT_EQ(read_text(other).substr(0, 17), "B-Spline Surface\n");
     EXPECT_EQ(inode_of(path), inode_of(other));
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"other-name.txt", "ripla.txt"}));
@@ -218,7 +224,7 @@ TEST(SurfaceFileSave, KeepsHardLinksAndOwner) {
     ASSERT_EQ(unlink(other.c_str()), 0);
     ASSERT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0);
     write_text(path, "old");
-    ASSERT_EQ(save_surface_file(path.c_str()), 1);
+    ASSERT_EQ(save(path), 1);
     struct stat info{};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, NOBODY);
