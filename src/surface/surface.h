@@ -28,6 +28,10 @@ struct Surface {
 
 extern Surface* surfaces;   // surface_count records in file order, or none
 extern int32_t surface_count;
+// Changes whenever the set is released (and so before any new set is put in
+// its place), so what is worked out once per set knows when to work it out
+// again.
+extern uint32_t surface_set_generation;
 
 // 1 when the file was read completely and has replaced the set; 0 otherwise,
 // with the set untouched or empty (see the reader).

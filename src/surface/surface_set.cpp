@@ -6,6 +6,7 @@
 
 Surface* surfaces = nullptr;
 int32_t surface_count = 0;
+uint32_t surface_set_generation = 0;
 
 void release_surface_set(SurfaceSet& set) {
     // Records of a load that failed half-way are zeroed past what was read,
@@ -24,6 +25,7 @@ void release_surfaces() {
     release_surface_set(set);
     surfaces = nullptr;
     surface_count = 0;
+    ++surface_set_generation;
 }
 
 int set_up_surface(Surface& surface) {

@@ -41,18 +41,35 @@ int32_t fill_gap_polygon(int32_t count, const ScreenVertex* const* list) {
     return drawn;
 }
 
-// first[0..first_n] along the shared boundary, then second[second_n - 1]
-// down to second[1]: both of second's ends coincide with first's.
-static int32_t fill_crack(const ScreenVertex* first, int32_t first_n, const ScreenVertex* second,
-                          int32_t second_n) {
+// first[0..first_n] along the shared boundary, then second's inner vertices
+// from first's far end back: both of second's ends coincide with first's.
+int32_t fill_crack_between(const ScreenVertex* first, int32_t first_n, const ScreenVertex* second,
+                           int32_t second_n, int32_t second_reversed) {
     const ScreenVertex* list[GAP_POLYGON_MAX + 1];  // + 1: room even for equal sides
     assert(first_n >= 1 && first_n <= MAX_SUBDIVISIONS && second_n >= 1 && second_n <= MAX_SUBDIVISIONS);
     int32_t count = 0;
     for (int32_t k = 0; k <= first_n; ++k)
         list[count++] = &first[k];
-    for (int32_t k = second_n - 1; k >= 1; --k)
-        list[count++] = &second[k];
+    if (second_reversed) {
+        for (int32_t k = 1; k <= second_n - 1; ++k)
+            list[count++] = &second[k];
+    } else {
+        for (int32_t k = second_n - 1; k >= 1; --k)
+            list[count++] = &second[k];
+    }
     return fill_gap_polygon(count, list);
+}
+
+void begin_gap_fill() {
+    rastCullMode(0);
+    if (view_settings.gap_fill_mode == 2) {
+        rastColorCombine(1, 0, 1, 2, 0);  // the constant colour only
+        rastConstantColorValue(GAP_FILL_COLOR);
+    }
+}
+
+void end_gap_fill() {
+    rastCullMode(1);
 }
 
 // q is a neighbour worth filling against p: drawn, and finer or coarser.
@@ -64,11 +81,7 @@ int32_t fill_patch_gaps(const Patch* patches, int32_t patch_columns, int32_t pat
     const ViewSettings& vs = view_settings;
     if (!vs.dynamic_lod || vs.gap_fill_mode == 0)
         return 0;
-    rastCullMode(0);
-    if (vs.gap_fill_mode == 2) {
-        rastColorCombine(1, 0, 1, 2, 0);  // the constant colour only
-        rastConstantColorValue(GAP_FILL_COLOR);
-    }
+    begin_gap_fill();
     int32_t drawn = 0;
     for (int32_t row = 0; row < patch_rows; ++row) {
         for (int32_t column = 0; column < patch_columns; ++column) {
@@ -79,25 +92,25 @@ int32_t fill_patch_gaps(const Patch* patches, int32_t patch_columns, int32_t pat
             if (column > 0) {
                 const Patch& q = (&p)[-1];
                 if (differs(q, n))
-                    drawn += fill_crack(q.edge_u1, q.subdivisions, p.edge_u0, n);
+                    drawn += fill_crack_between(q.edge_u1, q.subdivisions, p.edge_u0, n, 0);
             }
             if (column < patch_columns - 1) {
                 const Patch& q = (&p)[1];
                 if (differs(q, n))
-                    drawn += fill_crack(p.edge_u1, n, q.edge_u0, q.subdivisions);
+                    drawn += fill_crack_between(p.edge_u1, n, q.edge_u0, q.subdivisions, 0);
             }
             if (row > 0) {
                 const Patch& q = (&p)[-patch_columns];
                 if (differs(q, n))
-                    drawn += fill_crack(q.edge_v1, q.subdivisions, p.edge_v0, n);
+                    drawn += fill_crack_between(q.edge_v1, q.subdivisions, p.edge_v0, n, 0);
             }
             if (row < patch_rows - 1) {
                 const Patch& q = (&p)[patch_columns];
                 if (differs(q, n))
-                    drawn += fill_crack(p.edge_v1, n, q.edge_v0, q.subdivisions);
+                    drawn += fill_crack_between(p.edge_v1, n, q.edge_v0, q.subdivisions, 0);
             }
         }
     }
-    rastCullMode(1);
+    end_gap_fill();
     return drawn;
 }

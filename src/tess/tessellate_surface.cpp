@@ -1,6 +1,7 @@
 #include "tess/tessellate_surface.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "geom/camera.h"
 #include "platform/rast/rast.h"
@@ -8,6 +9,7 @@
 #include "surface/patch.h"
 #include "surface/surface.h"
 #include "tess/control_point_crosses.h"
+#include "tess/edge_links.h"
 #include "tess/gap_fill.h"
 #include "tess/tessellate_direct.h"
 #include "tess/tessellate_forward.h"
@@ -106,6 +108,15 @@ static float squared_distance_to_centre(const ControlPoint* const (&corner)[4], 
     return dx * dx + dy * dy + dz * dz;
 }
 
+// The surface's index in the set, or -1 for one drawn from elsewhere.
+static int32_t index_in_set(const Surface& surface) {
+    const uintptr_t at = (uintptr_t)&surface;
+    const uintptr_t first = (uintptr_t)surfaces;
+    if (surface_count <= 0 || at < first || at >= first + (uintptr_t)surface_count * sizeof(Surface))
+        return -1;
+    return (int32_t)((at - first) / sizeof(Surface));
+}
+
 int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_max, float t_max,
                            const ControlPoint* selected_point) {
     const ViewSettings& vs = view_settings;
@@ -165,6 +176,9 @@ int32_t tessellate_surface(Surface& surface, float s_min, float t_min, float s_m
         }
         drawn += fill_patch_gaps(surface.patches, patch_columns, patch_rows);
     }
+    // Every surface counts in the pass, drawn or not: the links read which
+    // surfaces before this one have this frame's edges.
+    drawn += fill_linked_gaps(index_in_set(surface));
     draw_control_point_crosses(surface, selected_point);
     return drawn;
 }
