@@ -1,0 +1,201 @@
+// Separate surfaces that share edges, and rings closing on themselves, drawn
+// by the real library at levels of detail that differ across those edges:
+// no background may show through inside the model's outline. RIPLA_TEST_IMAGES=dir
+// writes each picture there as a PPM file, to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/draw_surfaces.h"
+#include "device/device_info.h"
+#include "device/display.h"
+#include "device/render_state.h"
+#include "geom/camera.h"
+#include "geom/viewport.h"
+#include "platform/os/os.h"
+#include "platform/rast/rast.h"
+#include "settings/view_settings.h"
+#include "surface/patch.h"
+#include "surface/surface.h"
+#include "tess/edge_links.h"
+#include "tests/tess/barrel_fixture.h"
+
+namespace {
+
+constexpr int32_t WIDTH = 640;
+constexpr int32_t HEIGHT = 480;
+constexpr int32_t TEXTURE_SIDE = 64;
+// Magenta, alpha on top, then blue, green, red: no lit grey texel comes out
+// so. Read back once cleared, in the colour buffer's own format.
+constexpr uint32_t CLEAR_COLOR = 0xffff00ff;
+uint16_t background;
+
+void load_test_texture(std::vector<uint16_t>& texels) {
+    texels.assign(TEXTURE_SIDE * TEXTURE_SIDE, 0);
+    for (int32_t y = 0; y < TEXTURE_SIDE; ++y)
+        for (int32_t x = 0; x < TEXTURE_SIDE; ++x)
+            texels[y * TEXTURE_SIDE + x] = ((x / 8 + y / 8) % 2) ? 0xffff : 0xb5b6;
+    RastTexInfo info{};
+#if RIPLA_GEN == 2
+    info.large_lod = info.small_lod = 8 - 6;
+    info.aspect = 3;
+#else
+    info.large_lod = info.small_lod = 6;
+    info.aspect = 0;
+#endif
+    info.format = RAST_TEXFMT_RGB_565;
+    info.data = texels.data();
+    for (int32_t unit = 0; unit < texture_unit_count(); ++unit) {
+        const uint32_t address = rastTexMinAddress(unit);
+        ASSERT_TRUE(rastTexDownloadMipMap(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info));
+        rastTexSource(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
+    }
+}
+
+struct Picture {
+    long model = 0;     // pixels not of the background
+    long enclosed = 0;  // background pixels the outside cannot reach
+};
+
+// Background pixels reached from the border through background pixels are
+// outside; the rest show through a crack.
+Picture measure(const std::vector<uint16_t>& pixels) {
+    std::vector<char> outside(pixels.size(), 0);
+    std::vector<int32_t> todo;
+    auto reach = [&](int32_t x, int32_t y) {
+        const int32_t k = y * WIDTH + x;
+        if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT || outside[k] || pixels[k] != background)
+            return;
+        outside[k] = 1;
+        todo.push_back(k);
+    };
+    for (int32_t x = 0; x < WIDTH; ++x) {
+        reach(x, 0);
+        reach(x, HEIGHT - 1);
+    }
+    for (int32_t y = 0; y < HEIGHT; ++y) {
+        reach(0, y);
+        reach(WIDTH - 1, y);
+    }
+    while (!todo.empty()) {
+        const int32_t k = todo.back();
+        todo.pop_back();
+        reach(k % WIDTH - 1, k / WIDTH);
+        reach(k % WIDTH + 1, k / WIDTH);
+        reach(k % WIDTH, k / WIDTH - 1);
+        reach(k % WIDTH, k / WIDTH + 1);
+    }
+    Picture p;
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        p.model += pixels[k] != background;
+        p.enclosed += pixels[k] == background && !outside[k];
+    }
+    return p;
+}
+
+class SeparateSurfaces : public ::testing::Test {
+protected:
+    std::vector<uint16_t> texels;
+
+    static void SetUpTestSuite() {
+        setenv("RIPLA_PLATFORM", "headless", 1);
+        setenv("RIPLA_FRAME_MS", "20", 1);
+        unsetenv("RIPLA_SCRIPT");
+        unsetenv("RIPLA_BOARD");
+        unsetenv("RIPLA_RAST_RECORD");
+        ASSERT_TRUE(os_start());
+    }
+    static void TearDownTestSuite() { os_stop(); }
+
+    void SetUp() override {
+        set_start_up_values();
+        ASSERT_TRUE(device_start());
+        ASSERT_TRUE(device_open_display(RAST_RES_640x480));
+        view_settings.screen_width = (float)WIDTH;
+        view_settings.screen_height = (float)HEIGHT;
+        set_viewport(view_settings.near_plane, 0, WIDTH, 0, HEIGHT, 1, 65535);
+        set_render_state();
+        load_test_texture(texels);
+    }
+    void TearDown() override {
+        release_surfaces();
+        device_close_display();
+        device_shutdown();
+    }
+
+    std::vector<uint16_t> draw(const char* name) {
+        rastBufferClear(CLEAR_COLOR, 0, 0xffff);
+        EXPECT_TRUE(rastReadRegion(1, 0, 0, 1, 1, 2, &background));
+        view_direction = camera.back;
+        build_frame_transform();
+        draw_surfaces();
+        std::vector<uint16_t> pixels(WIDTH * HEIGHT);
+        EXPECT_TRUE(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, pixels.data()));
+        if (const char* dir = std::getenv("RIPLA_TEST_IMAGES")) {
+            const std::string path =
+                std::string(dir) + "/" + name + "_gen" + std::to_string(RIPLA_GEN) + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 %d %d 255\n", WIDTH, HEIGHT);
+                for (uint16_t p : pixels) {
+                    const unsigned char rgb[3] = {(unsigned char)((p >> 11) << 3),
+                                                  (unsigned char)(((p >> 5) & 63) << 2),
+                                                  (unsigned char)((p & 31) << 3)};
+                    std::fwrite(rgb, 1, 3, f);
+                }
+                std::fclose(f);
+            }
+        }
+        return pixels;
+    }
+};
+
+// Links whose two patches were drawn at different levels this frame.
+int32_t links_at_different_levels(int32_t bspline) {
+    std::vector<EdgeLink> links;
+    find_edge_links(links, surfaces, surface_count, bspline);
+    int32_t count = 0;
+    for (const EdgeLink& l : links) {
+        const int32_t n = surfaces[l.first_surface].patches[l.first_patch].subdivisions;
+        const int32_t m = surfaces[l.second_surface].patches[l.second_patch].subdivisions;
+        count += n != 0 && m != 0 && n != m;
+    }
+    return count;
+}
+
+struct View {
+    const char* name;
+    float distance;  // surface units ahead of the eye
+    int32_t bspline;
+};
+
+TEST_F(SeparateSurfaces, NoBackgroundShowsInsideTheOutlineNearOrFar) {
+    const View views[] = {
+        {"barrel_near", 4.5f, 0},
+        {"barrel_far", 10.5f, 0},
+        {"periodic_ring_near", 3.0f, 1},
+        {"periodic_ring_far", 6.25f, 1},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        set_start_up_values();
+        view_settings.screen_width = (float)WIDTH;
+        view_settings.screen_height = (float)HEIGHT;
+        view_settings.waves_paused = 1;
+        view_settings.bspline = v.bspline;
+        if (v.bspline)
+            install_surface_set({make_periodic_ring(v.distance)});
+        else
+            install_surface_set(make_barrel(v.distance, -60.0f));
+        const Picture p = measure(draw(v.name));
+        // The levels do differ across the shared edges, or nothing is shown.
+        EXPECT_GT(links_at_different_levels(v.bspline), 0);
+        EXPECT_GT(p.model, 300);
+        EXPECT_EQ(p.enclosed, 0) << "model pixels " << p.model;
+    }
+}
+
+}  // namespace
