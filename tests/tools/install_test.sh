@@ -15,8 +15,8 @@ fail() {
 }
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(tail -3 "$work/install.log")"
 prefix=$work/prefix
-for file in bin/ripla bin/ripla2 bin/ripla3 lib/ripla/scene_gen lib/ripla/texture_gen \
-            share/ripla/data/ripla.txt share/ripla/data/tex.tga share/ripla/data/env.tga \
+for file in bin/ripla bin/ripla2 bin/ripla3 lib/ripla/scene_gen lib/ripla/texture_gen lib/ripla/model_gen \
+            share/ripla/data/ripla.txt share/ripla/data/tex.tga share/ripla/data/env.tga share/ripla/data/vase.bpt \
             share/applications/ripla.desktop share/icons/hicolor/64x64/apps/ripla.png; do
     [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
