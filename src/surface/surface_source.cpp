@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
+#include "surface/file_replace.h"
 #include "surface/imported_file.h"
 #include "surface/source_text_edit.h"
 #include "surface/surface.h"
@@ -21,25 +22,6 @@ SurfaceSource surface_source = {};
 namespace {
 
 constexpr char RIPLA_HEADER[] = "B-Spline Surface";
-
-// Until the shared atomic replacement lands: a new file beside, renamed over.
-int replace_file(const char* path, const char* bytes, size_t size, int* error_number) {
-    const std::string temporary = std::string(path) + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        *error_number = errno;
-        return 0;
-    }
-    bool ok = std::fwrite(bytes, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path) == 0;
-    if (!ok) {
-        *error_number = errno != 0 ? errno : EIO;
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
-}
 
 bool has_extension(const char* path, const char* extension) {
     const size_t length = std::strlen(path);
@@ -170,9 +152,7 @@ int save_opened_surface_file(int* error_number) {
         *error_number = EINVAL;
         return 0;
     }
-    if (source.format == SURFACE_FORMAT_RIPLA) {
-        return save_surface_file(source.path, error_number);
-    }
+    if (source.format == SURFACE_FORMAT_RIPLA) return save_surface_file(source.path, error_number);
     try {
         std::string text;
         if (!edited_source_text(&text, source, surfaces, surface_count)) {
