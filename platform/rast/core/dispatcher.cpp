@@ -3,10 +3,17 @@
 // With one thread every primitive is drawn at once on the caller's thread.
 // With N, primitives and clears are queued in batches: each vertex copied
 // once into the batch's pool however many triangles share it, commands that
-// name vertices by index, and a snapshot of the resolved state whenever it
-// changed; commands are binned by tiles. A task is one tile of one batch; a
+// name vertices by index and the tiles they reach, and a snapshot of the
+// resolved state whenever it changed. The calling thread only appends: a
+// triangle that certainly draws nothing is dropped by a cheap bound first
+// (triangle_bounds.h), and the binning itself is shared by the threads. A
+// submitted batch is cut into slices of about equal work; a binning task
+// threads one slice's commands into per-tile lists of its own, and once all
+// slices are binned a tile reads the slices' lists one after another, so it
+// sees its commands in call order. A drawing task is one tile of one batch; a
 // tile's tasks run in submission order, one at a time, while different tiles
-// run in parallel. Tiles rather than whole bands of rows, because primitives
+// run in parallel; a batch not binned yet holds back every later batch's
+// tiles. Tiles rather than whole bands of rows, because primitives
 // come in screen order: a run of batches often covers one band only, and
 // columns give its work to more than one thread. N - 1 workers
 // take tasks, and so does the calling thread whenever it would otherwise wait
@@ -17,12 +24,16 @@
 //
 // When the target carries tile words (pipeline.h), the calling thread keeps
 // them in call order: a clear marks its tiles filled and goes only to the
-// tiles that did not hold its values already, a primitive forgets the tiles
-// it is binned to (their depth only when it writes depth; with one thread,
-// the clip window's). Workers never read them; a tile's clear, when queued,
-// still runs in order with its primitives.
+// tiles that did not hold its values already; a batch forgets the tiles its
+// primitives reach when it ends, before any clear or the front end can read
+// the words (with one thread a call forgets the clip window's at once). A
+// batch holds primitives of one target's words, and a clear ends the batch
+// before it. Workers never read the words; a tile's clear, when queued,
+// still runs in order with its primitives. Where asserts are on, a clear
+// checks every tile it skips.
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <bitset>
 #include <cerrno>
 #include <cmath>
@@ -39,6 +50,7 @@
 #include "platform/rast/core/primitives.h"
 #include "platform/rast/core/raster_control.h"
 #include "platform/rast/core/shade_state_build.h"
+#include "platform/rast/core/triangle_bounds.h"
 
 namespace rast {
 namespace {
@@ -51,6 +63,8 @@ enum : int32_t {
     BATCH_STATES = 128,
     BATCH_SETUPS = 512,  // triangles reaching more than one tile; more are set up by each tile
     BATCH_SLOTS = 16,
+    MAX_SLICES = 4,        // binning tasks a batch is cut into, at most
+    SLICE_ENTRIES = 512,   // and at least this many (tile, command) pairs each
     MAX_TILES = (MAX_TARGET_SIDE >> TILE_ROW_SHIFT) * TILE_COLUMNS,
     MAX_THREADS = RASTER_MAX_THREADS,
     DEFAULT_MAX_THREADS = 8,
@@ -60,17 +74,21 @@ enum : int32_t { COMMAND_TRIANGLE = 0, COMMAND_LINE = 1, COMMAND_CLEAR = 2 };
 struct Clear {
     Target target;
     uint16_t color, depth;
+    int32_t tile_count;  // its tiles are the batch's clear_tiles from its command's entry on
 };
 constexpr uint16_t NO_SETUP = 0xffff;
 // Every primitive becomes one, so it stays small.
 struct Command {
-    uint16_t kind;
     uint16_t state;  // index into the batch's states; not used by a clear
     uint16_t v[3];   // indices into the batch's vertices; a clear's v[0] indexes its clears
     uint16_t setup;  // a triangle's shared set-up, or NO_SETUP
+    uint16_t entry;  // its first (tile, command) pair; one per tile it reaches
+    uint8_t kind;
+    uint8_t r0, r1, c0, c1;  // a primitive's tiles: rows r0..r1, columns c0..c1
 };
 static_assert(BATCH_STATES <= 65536 && BATCH_VERTICES <= 65536 && BATCH_COMMANDS <= 65536 &&
-              BATCH_SETUPS < NO_SETUP);
+              BATCH_ENTRIES <= 65536 && BATCH_SETUPS < NO_SETUP);
+static_assert((MAX_TARGET_SIDE >> TILE_ROW_SHIFT) <= 256 && TILE_COLUMNS <= 256, "tile rows and columns fit a byte");
 static_assert(BATCH_ENTRIES >= MAX_TILES, "a batch holds a clear of the largest target");
 
 void clear_region(const Clear& c, Region r) {
@@ -95,7 +113,23 @@ enum : uint8_t { TASK_NONE = 0, TASK_PENDING = 1, TASK_RUNNING = 2 };
 struct TileSpan {
     int32_t r0, r1, c0, c1;
     int32_t count() const { return (r1 - r0 + 1) * (c1 - c0 + 1); }
+    bool empty() const { return r0 > r1; }
 };
+constexpr TileSpan NO_TILES{1 << 30, -1, 1 << 30, -1};
+
+void widen(TileSpan& to, const TileSpan& by) {
+    to.r0 = std::min(to.r0, by.r0);
+    to.r1 = std::max(to.r1, by.r1);
+    to.c0 = std::min(to.c0, by.c0);
+    to.c1 = std::max(to.c1, by.c1);
+}
+
+// The tiles holding pixels of a triangle's bounds (within the target).
+TileSpan tiles_of_pixels(const PixelBounds& p) {
+    return TileSpan{p.y0 >> TILE_ROW_SHIFT, (p.y1 - 1) >> TILE_ROW_SHIFT,
+                    std::min(p.x0 >> TILE_COLUMN_SHIFT, int32_t(TILE_COLUMNS) - 1),
+                    std::min((p.x1 - 1) >> TILE_COLUMN_SHIFT, int32_t(TILE_COLUMNS) - 1)};
+}
 
 // Pixels whose centres a primitive from (x_min, y_min) to (x_max, y_max)
 // covers lie between floor(min) and floor(max) on each axis; held to the
@@ -118,22 +152,15 @@ bool clipped_tiles(TileSpan& out, const ShadeState& st, float x_min, float x_max
                     float(st.clip_y0), float(int64_t(st.clip_y1) - 1));
 }
 
-// Tiles a triangle may reach, as binned.
-bool triangle_tiles(TileSpan& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
-    return clipped_tiles(out, st, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                         std::max({a.y, b.y, c.y}));
-}
-
-// A primitive may write the pixels of these tiles. Most tiles a frame's
-// primitives reach were forgotten by an earlier one: a word is written only
-// when it changes (which also keeps the loop from becoming a call to memset
-// for every primitive).
-void forget_tiles(const Target& target, const TileSpan& tiles, bool depth_written) {
-    if (!target.color_tiles || !target.depth_tiles) return;
+// Primitives may have written the pixels of these tiles. Most tiles were
+// forgotten earlier: a word is written only when it changes (which also
+// keeps the loop from becoming a call to memset).
+void forget_tiles(uint32_t* color_tiles, uint32_t* depth_tiles, const TileSpan& tiles, bool depth_written) {
+    if (!color_tiles || !depth_tiles) return;
     for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
         for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
-            if (target.color_tiles[tile] != 0) target.color_tiles[tile] = 0;
-            if (depth_written && target.depth_tiles[tile] != 0) target.depth_tiles[tile] = 0;
+            if (color_tiles[tile] != 0) color_tiles[tile] = 0;
+            if (depth_written && depth_tiles[tile] != 0) depth_tiles[tile] = 0;
         }
 }
 
@@ -145,13 +172,32 @@ Region tile_region(int32_t tile) {
                   (row + 1) << TILE_ROW_SHIFT};
 }
 
-// Commands, the state snapshots they use, and for each tile the commands
-// that may reach it: a list threaded through one array of entries, so
-// nothing is allocated once the batches exist.
+// One binning task's commands, and for each tile those of them that reach
+// it: a list threaded through the batch's entries, so nothing is allocated
+// once the batches exist.
+struct Slice {
+    int32_t begin = 0, end = 0;  // commands
+    std::vector<int32_t> first_entry = std::vector<int32_t>(MAX_TILES, -1);  // per tile, -1 for none
+    std::vector<int32_t> active_tiles = std::vector<int32_t>(MAX_TILES);    // the first active_count
+    int32_t active_count = 0;
+};
 struct Entry {
-    int32_t next;  // the tile's next entry, or -1
+    int32_t next;  // the tile's next entry in the slice, or -1
     uint16_t command;
 };
+// Whether every pixel of the tile holds the clear's values.
+[[maybe_unused]] bool tile_holds(const Clear& c, int32_t tile) {
+    const Region r = tile_region(tile);
+    const int32_t x1 = std::min(r.x1, c.target.width), y1 = std::min(r.y1, c.target.height);
+    for (int32_t y = r.y0; y < y1; ++y)
+        for (int32_t x = r.x0; x < x1; ++x) {
+            const size_t at = size_t(y) * size_t(c.target.width) + size_t(x);
+            if (c.target.color[at] != c.color || c.target.depth[at] != c.depth) return false;
+        }
+    return true;
+}
+
+// Commands, the state snapshots they use, and their tiles once binned.
 struct Batch {
     std::vector<Command> commands = std::vector<Command>(BATCH_COMMANDS);
     std::vector<RVertex> vertices = std::vector<RVertex>(BATCH_VERTICES);
@@ -163,21 +209,56 @@ struct Batch {
     std::unique_ptr<TriangleSetup[]> setups{new TriangleSetup[BATCH_SETUPS]};
     std::vector<std::atomic<uint8_t>> setup_status = std::vector<std::atomic<uint8_t>>(BATCH_SETUPS);
     std::vector<Entry> entries = std::vector<Entry>(BATCH_ENTRIES);
-    std::vector<int32_t> first_entry = std::vector<int32_t>(MAX_TILES, -1);  // per tile, -1 for none
-    std::vector<int32_t> last_entry = std::vector<int32_t>(MAX_TILES, -1);
-    std::vector<int32_t> active_tiles = std::vector<int32_t>(MAX_TILES);  // the first active_count, in first-touch order
-    int32_t active_count = 0;
+    std::vector<uint16_t> clear_tiles = std::vector<uint16_t>(BATCH_ENTRIES);  // by entry, for clears
+    Slice slices[MAX_SLICES];
+    int32_t slice_count = 0;
     int32_t entry_count = 0;
     int32_t command_count = 0;
     int32_t vertex_count = 0;
     int32_t clear_count = 0;
     int32_t state_count = 0;
     int32_t setup_count = 0;
+    // The tiles its primitives reach (forgotten in the words when it ends),
+    // and those its clears go to.
+    TileSpan reach = NO_TILES, clear_reach = NO_TILES;
+    uint32_t* color_tiles = nullptr;  // the words of its primitives' target
+    uint32_t* depth_tiles = nullptr;
+    bool writes_depth = false;
     // Guarded by the mutex once submitted:
+    std::vector<int32_t> active_tiles = std::vector<int32_t>(MAX_TILES);  // once binned, the first active_count
+    int32_t active_count = 0;
     std::vector<uint8_t> task = std::vector<uint8_t>(MAX_TILES, TASK_NONE);
     int32_t tasks_left = 0;
+    uint8_t bin_task[MAX_SLICES] = {};
+    int32_t bins_left = 0;
+    bool binned = false;
+    bool dropped = false;  // binning still running when queued work was dropped
     bool in_flight = false;
 };
+
+// Threads slice s's commands into its tile lists, last command first so
+// that each list comes out in call order.
+void bin_slice(Batch& batch, int32_t s) {
+    Slice& slice = batch.slices[s];
+    Entry* entries = batch.entries.data();
+    int32_t* first = slice.first_entry.data();
+    auto link = [&](int32_t tile, int32_t e, uint16_t command) {
+        if (first[tile] < 0) slice.active_tiles[slice.active_count++] = tile;
+        entries[e] = Entry{first[tile], command};
+        first[tile] = e;
+    };
+    for (int32_t k = slice.end - 1; k >= slice.begin; --k) {
+        const Command& c = batch.commands[k];
+        int32_t e = c.entry;
+        if (c.kind == COMMAND_CLEAR) {
+            for (int32_t i = 0, n = batch.clears[c.v[0]].tile_count; i < n; ++i, ++e)
+                link(batch.clear_tiles[e], e, uint16_t(k));
+            continue;
+        }
+        for (int32_t row = c.r0; row <= c.r1; ++row)
+            for (int32_t column = c.c0; column <= c.c1; ++column) link(row * TILE_COLUMNS + column, e++, uint16_t(k));
+    }
+}
 
 enum : uint8_t { SETUP_TODO = 0, SETUP_BUSY = 1, SETUP_READY = 2, SETUP_NOTHING = 3 };
 
@@ -199,25 +280,35 @@ const TriangleSetup* shared_setup(Batch& batch, const Command& c, const ShadeSta
     return set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]]) ? &local : nullptr;
 }
 
+void run_command(Batch& batch, const Command& c, Region region) {
+    if (c.kind == COMMAND_CLEAR) {
+        clear_region(batch.clears[c.v[0]], region);
+        return;
+    }
+    const ShadeState& st = batch.states[c.state];
+    const RVertex* v = batch.vertices.data();
+    TriangleSetup local;
+    if (c.kind == COMMAND_LINE) {
+        draw_line(st, v[c.v[0]], v[c.v[1]], region);
+    } else if (c.setup == NO_SETUP) {
+        if (set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]])) draw_triangle(st, local, region);
+    } else if (const TriangleSetup* t = shared_setup(batch, c, st, local)) {
+        draw_triangle(st, *t, region);
+    }
+}
+
+// One tile of a binned batch: the slices' lists in slice order.
 void process(Batch& batch, int32_t tile) {
     const Region region = tile_region(tile);
-    for (int32_t e = batch.first_entry[tile]; e >= 0; e = batch.entries[e].next) {
-        const Command& c = batch.commands[batch.entries[e].command];
-        if (c.kind == COMMAND_CLEAR) {
-            clear_region(batch.clears[c.v[0]], region);
-            continue;
-        }
-        const ShadeState& st = batch.states[c.state];
-        const RVertex* v = batch.vertices.data();
-        TriangleSetup local;
-        if (c.kind == COMMAND_LINE) {
-            draw_line(st, v[c.v[0]], v[c.v[1]], region);
-        } else if (c.setup == NO_SETUP) {
-            if (set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]])) draw_triangle(st, local, region);
-        } else if (const TriangleSetup* t = shared_setup(batch, c, st, local)) {
-            draw_triangle(st, *t, region);
-        }
-    }
+    for (int32_t s = 0; s < batch.slice_count; ++s)
+        for (int32_t e = batch.slices[s].first_entry[tile]; e >= 0; e = batch.entries[e].next)
+            run_command(batch, batch.commands[batch.entries[e].command], region);
+}
+
+// A batch whose every command reaches this one tile, without binning.
+void process_alone(Batch& batch, int32_t tile) {
+    const Region region = tile_region(tile);
+    for (int32_t k = 0; k < batch.command_count; ++k) run_command(batch, batch.commands[k], region);
 }
 
 class Dispatcher {
@@ -239,7 +330,7 @@ public:
             forget_clip_window(target, st);
             for (int32_t k = 0; k < triangle_count; ++k) {
                 const int32_t* t = corners + 3 * k;
-                raster_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
+                set_up_and_draw_triangle(st, vertices[t[0]], vertices[t[1]], vertices[t[2]], WHOLE_TARGET);
             }
             return;
         }
@@ -251,10 +342,10 @@ public:
         for (int32_t k = 0; k < triangle_count; ++k) {
             const int32_t* t = corners + 3 * k;
             const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
-            TileSpan tiles{};
-            if (!triangle_tiles(tiles, st, a, b, c)) continue;
-            forget_tiles(target, tiles, st.depth_write);
-            if (batch_full(true, tiles.count())) submit();
+            PixelBounds pixels;
+            if (!triangle_pixel_bounds(pixels, st, a, b, c)) continue;
+            const TileSpan tiles = tiles_of_pixels(pixels);
+            make_room(tiles.count());
             if (whole && (!filling_ || copied_before != submitted_)) {
                 base = room_for(vertex_count, vertices);
                 copied_before = submitted_;
@@ -267,7 +358,7 @@ public:
                 const int32_t first = room_for(3, three);
                 for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(first + i);
             }
-            Command& cmd = append(COMMAND_TRIANGLE, tiles, true);
+            Command& cmd = append_primitive(COMMAND_TRIANGLE, tiles);
             std::memcpy(cmd.v, at, sizeof at);
             Batch& filling = batches_[fill_slot_];
             if (tiles.count() > 1 && filling.setup_count < BATCH_SETUPS)
@@ -287,11 +378,10 @@ public:
         TileSpan tiles{};
         if (!clipped_tiles(tiles, st, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
             return;
-        forget_tiles(target, tiles, st.depth_write);
-        if (batch_full(true, tiles.count())) submit();
+        make_room(tiles.count());
         const RVertex two[2] = {a, b};
         const int32_t first = room_for(2, two);
-        Command& cmd = append(COMMAND_LINE, tiles, true);
+        Command& cmd = append_primitive(COMMAND_LINE, tiles);
         cmd.v[0] = uint16_t(first);
         cmd.v[1] = uint16_t(first + 1);
     }
@@ -299,7 +389,9 @@ public:
     void clear(const Target& target, uint16_t color, uint16_t depth) {
         start_once();
         if (target.width <= 0 || target.height <= 0) return;
-        const Clear c{target, color, depth};
+        // The words must know the primitives before: end their batch, which forgets their tiles.
+        if (filling_ && !batches_[fill_slot_].reach.empty()) end_batch();
+        const Clear c{target, color, depth, 0};
         const float right = float(std::min(target.width, int32_t(MAX_TARGET_SIDE)) - 1);
         const float bottom = float(std::min(target.height, int32_t(MAX_TARGET_SIDE)) - 1);
         TileSpan tiles{};
@@ -308,16 +400,25 @@ public:
         // The tiles that do not hold these values already.
         const bool tiles_known = target.color_tiles && target.depth_tiles;
         const uint32_t color_word = TILE_FILLED | color, depth_word = TILE_FILLED | depth;
-        int32_t count = 0;
+        int32_t count = 0, skipped = 0;
         for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
             for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile) {
                 if (tiles_known) {
-                    if (target.color_tiles[tile] == color_word && target.depth_tiles[tile] == depth_word) continue;
+                    if (target.color_tiles[tile] == color_word && target.depth_tiles[tile] == depth_word) {
+                        skipped_tiles_[skipped++] = tile;
+                        continue;
+                    }
                     target.color_tiles[tile] = color_word;
                     target.depth_tiles[tile] = depth_word;
                 }
                 clear_tiles_[count++] = tile;
             }
+#ifndef NDEBUG
+        // A plane written behind the pipeline's back without zeroing its
+        // words would leave stale pixels here: catch it where asserts are on.
+        if (skipped > 0) wait_idle();
+        for (int32_t i = 0; i < skipped; ++i) assert(tile_holds(c, skipped_tiles_[i]));
+#endif
         if (count == 0) return;
         if (thread_count_ <= 1) {
             if (count == tiles.count()) clear_region(c, WHOLE_TARGET);
@@ -327,10 +428,22 @@ public:
         }
         if (batch_full(false, count) || (filling_ && batches_[fill_slot_].clear_count == BATCH_CLEARS))
             submit();
-        Command& cmd = append(COMMAND_CLEAR, clear_tiles_.data(), count);
+        if (!filling_) begin_batch();
         Batch& b = batches_[fill_slot_];
+        Command& cmd = b.commands[b.command_count++];
+        cmd.kind = COMMAND_CLEAR;
+        cmd.state = 0;
+        cmd.setup = NO_SETUP;
+        cmd.entry = uint16_t(b.entry_count);
         cmd.v[0] = uint16_t(b.clear_count);
-        b.clears[b.clear_count++] = c;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t tile = clear_tiles_[i];
+            b.clear_tiles[b.entry_count++] = uint16_t(tile);
+            widen(b.clear_reach, TileSpan{tile / TILE_COLUMNS, tile / TILE_COLUMNS, tile % TILE_COLUMNS,
+                                          tile % TILE_COLUMNS});
+        }
+        b.clears[b.clear_count] = c;
+        b.clears[b.clear_count++].tile_count = count;
     }
 
     void flush() {
@@ -363,7 +476,7 @@ public:
 
     void wait_idle() {
         if (thread_count_ <= 1) return;
-        if (filling_ && batches_[fill_slot_].command_count > 0 && !draw_alone()) submit();
+        end_batch();
         help_until([&] { return in_flight_.empty(); });
     }
 
@@ -408,6 +521,22 @@ private:
         filling_ = false;
         for (size_t i = 0; i < in_flight_.size();) {
             Batch* b = in_flight_[i];
+            if (!b->binned) {
+                for (int32_t s = 0; s < b->slice_count; ++s) {
+                    if (b->bin_task[s] != TASK_PENDING) continue;
+                    b->bin_task[s] = TASK_NONE;
+                    --b->bins_left;
+                }
+                b->dropped = true;
+                if (b->bins_left == 0) {
+                    b->binned = true;
+                    b->in_flight = false;
+                    in_flight_.erase(in_flight_.begin() + ptrdiff_t(i));
+                } else {
+                    ++i;
+                }
+                continue;
+            }
             for (int32_t k = 0; k < b->active_count; ++k) {
                 uint8_t& task = b->task[b->active_tiles[k]];
                 if (task != TASK_PENDING) continue;
@@ -453,7 +582,7 @@ private:
             (f.depth || !st.depth_write) && f.tiles.r0 <= tiles.r0 && tiles.r1 <= f.tiles.r1 &&
             f.tiles.c0 <= tiles.c0 && tiles.c1 <= f.tiles.c1)
             return;
-        forget_tiles(target, tiles, st.depth_write);
+        forget_tiles(target.color_tiles, target.depth_tiles, tiles, st.depth_write);
         forgotten_ = Forgotten{target.color_tiles, target.depth_tiles, tiles, st.depth_write != 0};
     }
 
@@ -463,6 +592,17 @@ private:
         const Batch& b = batches_[fill_slot_];
         return filling_ && (b.command_count == BATCH_COMMANDS || b.entry_count + tiles > BATCH_ENTRIES ||
                             (with_state && state_in_batch_ < 0 && b.state_count == BATCH_STATES));
+    }
+
+    // Submits the filling batch when it cannot take one more primitive
+    // reaching that many tiles, or holds primitives of another target's
+    // tile words; before the primitive's vertices are copied into it.
+    void make_room(int32_t tiles) {
+        if (!filling_) return;
+        const Batch& b = batches_[fill_slot_];
+        if (batch_full(true, tiles) || (!b.reach.empty() && (b.color_tiles != current_.target.color_tiles ||
+                                                             b.depth_tiles != current_.target.depth_tiles)))
+            submit();
     }
 
     // Copies count (at most BATCH_VERTICES) vertices into the filling batch,
@@ -477,66 +617,50 @@ private:
         return first;
     }
 
-    // Bins a command by the tiles it may reach; a primitive takes the
-    // current state along. The caller made sure with batch_full that the
-    // filling batch has room, before copying a primitive's vertices into it.
-    Command& append(int32_t kind, const TileSpan& tiles, bool with_state) {
-        if (!filling_) begin_batch();
-        Batch* b = &batches_[fill_slot_];
-        if (with_state && state_in_batch_ < 0) {
-            state_in_batch_ = b->state_count++;
-            b->states[state_in_batch_] = current_;
-        }
-        const uint16_t index = uint16_t(b->command_count++);
-        Command& cmd = b->commands[index];
-        cmd.kind = kind;
-        cmd.state = with_state ? state_in_batch_ : 0;
-        cmd.setup = NO_SETUP;
-        for (int32_t row = tiles.r0; row <= tiles.r1; ++row)
-            for (int32_t tile = row * TILE_COLUMNS + tiles.c0; tile <= row * TILE_COLUMNS + tiles.c1; ++tile)
-                bin(*b, index, tile);
-        return cmd;
-    }
-
-    // The same for a command without state, to the tiles listed.
-    Command& append(int32_t kind, const int32_t* tiles, int32_t count) {
+    // Appends a primitive of the current state reaching these tiles; the
+    // caller made room first.
+    Command& append_primitive(int32_t kind, const TileSpan& tiles) {
         if (!filling_) begin_batch();
         Batch& b = batches_[fill_slot_];
-        const uint16_t index = uint16_t(b.command_count++);
-        Command& cmd = b.commands[index];
-        cmd.kind = kind;
-        cmd.state = 0;
-        cmd.setup = NO_SETUP;
-        for (int32_t i = 0; i < count; ++i) bin(b, index, tiles[i]);
-        return cmd;
-    }
-
-    static void bin(Batch& b, uint16_t command, int32_t tile) {
-        const int32_t e = b.entry_count++;
-        b.entries[e] = Entry{-1, command};
-        if (b.last_entry[tile] < 0) {
-            b.first_entry[tile] = e;
-            b.active_tiles[b.active_count++] = tile;
-        } else {
-            b.entries[b.last_entry[tile]].next = e;
+        if (state_in_batch_ < 0) {
+            state_in_batch_ = b.state_count++;
+            b.states[state_in_batch_] = current_;
         }
-        b.last_entry[tile] = e;
+        Command& cmd = b.commands[b.command_count++];
+        cmd.kind = uint8_t(kind);
+        cmd.state = uint16_t(state_in_batch_);
+        cmd.setup = NO_SETUP;
+        cmd.entry = uint16_t(b.entry_count);
+        cmd.r0 = uint8_t(tiles.r0);
+        cmd.r1 = uint8_t(tiles.r1);
+        cmd.c0 = uint8_t(tiles.c0);
+        cmd.c1 = uint8_t(tiles.c1);
+        b.entry_count += tiles.count();
+        widen(b.reach, tiles);
+        b.color_tiles = current_.target.color_tiles;
+        b.depth_tiles = current_.target.depth_tiles;
+        b.writes_depth |= current_.depth_write != 0;
+        return cmd;
     }
 
     void begin_batch() {
         fill_slot_ = int32_t(submitted_ % BATCH_SLOTS);
         Batch& b = batches_[fill_slot_];
         help_until([&] { return !b.in_flight; });
-        for (int32_t i = 0; i < b.active_count; ++i) {
-            const int32_t tile = b.active_tiles[i];
-            b.first_entry[tile] = b.last_entry[tile] = -1;
+        for (Slice& slice : b.slices) {
+            for (int32_t i = 0; i < slice.active_count; ++i) slice.first_entry[slice.active_tiles[i]] = -1;
+            slice.active_count = 0;
         }
+        b.slice_count = 0;
         b.active_count = 0;
         b.entry_count = 0;
         b.command_count = 0;
         b.vertex_count = 0;
         b.clear_count = 0;
         b.state_count = 0;
+        b.reach = b.clear_reach = NO_TILES;
+        b.color_tiles = b.depth_tiles = nullptr;
+        b.writes_depth = false;
         // help_until saw the batch's last task end under the mutex: plain stores will do.
         for (int32_t i = 0; i < b.setup_count; ++i) b.setup_status[i].store(SETUP_TODO, std::memory_order_relaxed);
         b.setup_count = 0;
@@ -544,30 +668,70 @@ private:
         filling_ = true;
     }
 
+    // Ends the filling batch, if any: drawn at once or submitted.
+    void end_batch() {
+        if (filling_ && batches_[fill_slot_].command_count > 0 && !draw_alone()) submit();
+    }
+
+    // The tile words forget what the batch's primitives may have drawn.
+    static void forget_reach(const Batch& b) {
+        if (!b.reach.empty()) forget_tiles(b.color_tiles, b.depth_tiles, b.reach, b.writes_depth);
+    }
+
     // A batch that reaches one tile has nothing to share out: with nothing
-    // in flight the calling thread draws it at once, waking no worker (a
-    // frame that draws little, its clear gone to the tiles it drew last).
+    // in flight the calling thread draws it at once, neither binning it nor
+    // waking a worker (a frame that draws little, its clear gone to the
+    // tiles it drew last).
     bool draw_alone() {
         Batch& b = batches_[fill_slot_];
-        if (b.active_count != 1) return false;
+        TileSpan all = b.reach;
+        widen(all, b.clear_reach);
+        if (all.r0 != all.r1 || all.c0 != all.c1) return false;
         {
             std::lock_guard lock(mutex_);
             if (!in_flight_.empty()) return false;
             ++submitted_;
         }
-        process(b, b.active_tiles[0]);
+        forget_reach(b);
+        process_alone(b, all.r0 * TILE_COLUMNS + all.c0);
         filling_ = false;
         state_in_batch_ = -1;
         return true;
     }
 
+    // Cuts the batch into slices of about equal (tile, command) pairs, as
+    // many as there are threads to bin them.
+    void plan_slices(Batch& b) const {
+        const int32_t n = b.command_count, entries = b.entry_count;
+        const int32_t count = std::clamp(entries / int32_t(SLICE_ENTRIES), 1, std::min(thread_count_, int32_t(MAX_SLICES)));
+        const Command* commands = b.commands.data();
+        int32_t begin = 0;
+        for (int32_t s = 0; s < count; ++s) {
+            const int64_t limit = int64_t(s + 1) * entries / count;
+            const int32_t end = s + 1 == count ? n
+                                               : int32_t(std::partition_point(commands + begin, commands + n,
+                                                                              [&](const Command& c) {
+                                                                                  return int64_t(c.entry) < limit;
+                                                                              }) -
+                                                         commands);
+            b.slices[s].begin = begin;
+            b.slices[s].end = end;
+            begin = end;
+        }
+        b.slice_count = count;
+    }
+
     void submit() {
         Batch& b = batches_[fill_slot_];
+        forget_reach(b);
+        plan_slices(b);
         {
             std::lock_guard lock(mutex_);
-            for (int32_t i = 0; i < b.active_count; ++i) b.task[b.active_tiles[i]] = TASK_PENDING;
-            b.tasks_left = b.active_count;
-            if (b.tasks_left > 0) {
+            if (b.command_count > 0) {
+                b.binned = false;
+                b.dropped = false;
+                b.bins_left = b.slice_count;
+                for (int32_t s = 0; s < b.slice_count; ++s) b.bin_task[s] = TASK_PENDING;
                 b.in_flight = true;
                 in_flight_.push_back(&b);
             }
@@ -578,17 +742,31 @@ private:
         cv_.notify_all();
     }
 
-    // The oldest pending task whose tile has nothing older still to do.
-    bool next_task(Batch*& batch, int32_t& tile) {
+    // The oldest pending task: a slice to bin, or a tile with nothing older
+    // still to do. A job is a tile, or -1 - s for binning slice s. Until a
+    // batch is binned its tiles are not known, so no later tile may start.
+    bool next_task(Batch*& batch, int32_t& job) {
         std::bitset<MAX_TILES> blocked;
+        bool all_blocked = false;
         for (Batch* b : in_flight_) {
+            if (!b->binned) {
+                for (int32_t s = 0; s < b->slice_count; ++s)
+                    if (b->bin_task[s] == TASK_PENDING) {
+                        batch = b;
+                        job = -1 - s;
+                        return true;
+                    }
+                all_blocked = true;
+                continue;
+            }
+            if (all_blocked) continue;
             for (int32_t i = 0; i < b->active_count; ++i) {
                 const int32_t k = b->active_tiles[i];
                 if (b->task[k] == TASK_NONE || blocked[k]) continue;
                 blocked[k] = true;
                 if (b->task[k] == TASK_PENDING) {
                     batch = b;
-                    tile = k;
+                    job = k;
                     return true;
                 }
             }
@@ -617,19 +795,50 @@ private:
     }
 
     // Runs one task with the mutex held on entry and on return.
-    void run_task(std::unique_lock<std::mutex>& lock, Batch* batch, int32_t tile) {
-        batch->task[tile] = TASK_RUNNING;
-        lock.unlock();
-        process(*batch, tile);
-        lock.lock();
-        batch->task[tile] = TASK_NONE;
-        if (--batch->tasks_left == 0) {
-            batch->in_flight = false;
-            in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), batch));
+    void run_task(std::unique_lock<std::mutex>& lock, Batch* batch, int32_t job) {
+        if (job < 0) {
+            const int32_t s = -1 - job;
+            batch->bin_task[s] = TASK_RUNNING;
+            lock.unlock();
+            bin_slice(*batch, s);
+            lock.lock();
+            batch->bin_task[s] = TASK_NONE;
+            if (--batch->bins_left == 0) finish_binning(*batch);
+        } else {
+            batch->task[job] = TASK_RUNNING;
+            lock.unlock();
+            process(*batch, job);
+            lock.lock();
+            batch->task[job] = TASK_NONE;
+            if (--batch->tasks_left == 0) retire(*batch);
         }
-        // A finished tile may unblock the same tile of a later batch, or free
-        // the batch the caller waits for.
+        // A finished task may make a batch's tiles known, unblock the same
+        // tile of a later batch, or free the batch the caller waits for.
         cv_.notify_all();
+    }
+
+    // With the mutex held, once every slice is binned: the tiles the slices
+    // reach become the batch's tasks.
+    void finish_binning(Batch& b) {
+        b.binned = true;
+        b.active_count = 0;
+        if (!b.dropped)
+            for (int32_t s = 0; s < b.slice_count; ++s) {
+                const Slice& slice = b.slices[s];
+                for (int32_t i = 0; i < slice.active_count; ++i) {
+                    const int32_t tile = slice.active_tiles[i];
+                    if (b.task[tile] != TASK_NONE) continue;
+                    b.task[tile] = TASK_PENDING;
+                    b.active_tiles[b.active_count++] = tile;
+                }
+            }
+        b.tasks_left = b.active_count;
+        if (b.tasks_left == 0) retire(b);
+    }
+
+    void retire(Batch& b) {
+        b.in_flight = false;
+        in_flight_.erase(std::find(in_flight_.begin(), in_flight_.end(), &b));
     }
 
     // The calling thread draws while it waits.
@@ -638,8 +847,8 @@ private:
         std::unique_lock lock(mutex_);
         while (!done()) {
             Batch* batch = nullptr;
-            int32_t tile = 0;
-            if (next_task(batch, tile)) run_task(lock, batch, tile);
+            int32_t job = 0;
+            if (next_task(batch, job)) run_task(lock, batch, job);
             else cv_.wait(lock);
         }
     }
@@ -648,10 +857,10 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             Batch* batch = nullptr;
-            int32_t tile = 0;
-            cv_.wait(lock, [&] { return quit_ || next_task(batch, tile); });
+            int32_t job = 0;
+            cv_.wait(lock, [&] { return quit_ || next_task(batch, job); });
             if (!batch) return;
-            run_task(lock, batch, tile);
+            run_task(lock, batch, job);
         }
     }
 
@@ -684,7 +893,8 @@ private:
     std::condition_variable cv_;  // a task became ready, or one finished
     std::vector<std::thread> threads_;
     std::vector<Batch*> in_flight_;  // submission order
-    std::vector<int32_t> clear_tiles_ = std::vector<int32_t>(MAX_TILES);  // the tiles a clear goes to
+    std::vector<int32_t> clear_tiles_ = std::vector<int32_t>(MAX_TILES);    // the tiles a clear goes to
+    std::vector<int32_t> skipped_tiles_ = std::vector<int32_t>(MAX_TILES);  // and those it skips
     uint64_t submitted_ = 0;
     bool quit_ = false;
 };

@@ -61,8 +61,9 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& state, const RVertex&
                      const RVertex& c);
 void draw_triangle(const ShadeState& state, const TriangleSetup& triangle, Region region);
 
-inline void raster_triangle(const ShadeState& state, const RVertex& a, const RVertex& b, const RVertex& c,
-                            Region region) {
+// Sets up and draws at once, on the calling thread.
+inline void set_up_and_draw_triangle(const ShadeState& state, const RVertex& a, const RVertex& b,
+                                     const RVertex& c, Region region) {
     TriangleSetup t;
     if (set_up_triangle(t, state, a, b, c)) draw_triangle(state, t, region);
 }
