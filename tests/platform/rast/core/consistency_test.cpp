@@ -203,3 +203,41 @@ TEST(Consistency, ClearsThatSkipTilesGiveTheSameImage) {
     }
     raster_set_threads(2);
 }
+
+// The tile words are a contract with whoever writes a plane outside the
+// pipeline: zero them, or the next clear skips stale pixels. Builds with
+// asserts check every skipped tile, with one thread and with queued work.
+TEST(ConsistencyDeathTest, AClearSkippingAStaleTileFails) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are off in this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int32_t W = 301, H = 203;
+    for (int32_t threads : {1, 2}) {
+        raster_set_threads(threads);
+        Canvas c(W, H);
+        std::vector<uint32_t> color_tiles(size_t(raster_tile_count(W, H))), depth_tiles(color_tiles.size());
+        Target t = c.target();
+        t.color_tiles = color_tiles.data();
+        t.depth_tiles = depth_tiles.data();
+        raster_clear(t, 0x1234, 0x9000);
+        raster_flush();
+        // Written and its word zeroed, as the contract asks: cleared again.
+        t.color[200 * W + 300] = 0x4321;
+        color_tiles[(200 >> 6) * 8 + (300 >> 7)] = 0;
+        raster_clear(t, 0x1234, 0x9000);
+        raster_flush();
+        EXPECT_EQ(c.at(300, 200), 0x1234);
+        // Written without: the clear that would skip it stops.
+        t.color[5 * W + 7] = 0x4321;
+        EXPECT_DEATH(
+            {
+                raster_clear(t, 0x1234, 0x9000);
+                raster_flush();
+            },
+            "tile_holds")
+            << threads << " threads";
+    }
+    raster_set_threads(2);
+#endif
+}
