@@ -596,12 +596,14 @@ private:
 
     // Submits the filling batch when it cannot take one more primitive
     // reaching that many tiles, or holds primitives of another target's
-    // tile words; before the primitive's vertices are copied into it.
+    // tile words (which only a state new to the batch can bring); before
+    // the primitive's vertices are copied into it.
     void make_room(int32_t tiles) {
         if (!filling_) return;
         const Batch& b = batches_[fill_slot_];
-        if (batch_full(true, tiles) || (!b.reach.empty() && (b.color_tiles != current_.target.color_tiles ||
-                                                             b.depth_tiles != current_.target.depth_tiles)))
+        if (batch_full(true, tiles) ||
+            (state_in_batch_ < 0 && !b.reach.empty() &&
+             (b.color_tiles != current_.target.color_tiles || b.depth_tiles != current_.target.depth_tiles)))
             submit();
     }
 
@@ -625,6 +627,9 @@ private:
         if (state_in_batch_ < 0) {
             state_in_batch_ = b.state_count++;
             b.states[state_in_batch_] = current_;
+            b.color_tiles = current_.target.color_tiles;
+            b.depth_tiles = current_.target.depth_tiles;
+            b.writes_depth |= current_.depth_write != 0;
         }
         Command& cmd = b.commands[b.command_count++];
         cmd.kind = uint8_t(kind);
@@ -637,9 +642,6 @@ private:
         cmd.c1 = uint8_t(tiles.c1);
         b.entry_count += tiles.count();
         widen(b.reach, tiles);
-        b.color_tiles = current_.target.color_tiles;
-        b.depth_tiles = current_.target.depth_tiles;
-        b.writes_depth |= current_.depth_write != 0;
         return cmd;
     }
 

@@ -26,11 +26,12 @@ struct PixelBounds {
 // inside the guard band, so they still hold every centre the snapped box does.
 inline bool triangle_pixel_bounds(PixelBounds& out, const ShadeState& st, const RVertex& a, const RVertex& b,
                                   const RVertex& c) {
-    if (!(std::fabs(a.x) <= GUARD_BAND && std::fabs(a.y) <= GUARD_BAND && std::fabs(b.x) <= GUARD_BAND &&
-          std::fabs(b.y) <= GUARD_BAND && std::fabs(c.x) <= GUARD_BAND && std::fabs(c.y) <= GUARD_BAND))
-        return false;
     const float x_min = std::min({a.x, b.x, c.x}), x_max = std::max({a.x, b.x, c.x});
     const float y_min = std::min({a.y, b.y, c.y}), y_max = std::max({a.y, b.y, c.y});
+    // A NaN may escape min and max, never the sum; an infinity escapes neither.
+    const float sum = (a.x + b.x) + (c.x + a.y) + (b.y + c.y);
+    if (!(x_min >= -GUARD_BAND && x_max <= GUARD_BAND && y_min >= -GUARD_BAND && y_max <= GUARD_BAND && sum == sum))
+        return false;
     if (st.cull_negative) {
         // In doubles the area's own rounding is below 2^-17 pixels; snapping
         // changes it by at most (width + height) / 128 + 2^-15.
