@@ -255,6 +255,10 @@ void bin_slice(Batch& batch, int32_t s) {
                 link(batch.clear_tiles[e], e, uint16_t(k));
             continue;
         }
+        if (c.r0 == c.r1 && c.c0 == c.c1) {  // most triangles
+            link(c.r0 * TILE_COLUMNS + c.c0, e, uint16_t(k));
+            continue;
+        }
         for (int32_t row = c.r0; row <= c.r1; ++row)
             for (int32_t column = c.c0; column <= c.c1; ++column) link(row * TILE_COLUMNS + column, e++, uint16_t(k));
     }
@@ -280,7 +284,7 @@ const TriangleSetup* shared_setup(Batch& batch, const Command& c, const ShadeSta
     return set_up_triangle(local, st, v[c.v[0]], v[c.v[1]], v[c.v[2]]) ? &local : nullptr;
 }
 
-void run_command(Batch& batch, const Command& c, Region region) {
+inline __attribute__((always_inline)) void run_command(Batch& batch, const Command& c, Region region) {
     if (c.kind == COMMAND_CLEAR) {
         clear_region(batch.clears[c.v[0]], region);
         return;

@@ -85,6 +85,7 @@ struct PipelineState {
 // The words belong to the plane (raster_tile_count of them, zeroed when the
 // plane is allocated and whenever anything but the pipeline writes it); only
 // the pipeline's calls change them, on the calling thread, in call order.
+// Builds with asserts check that every tile a clear skips holds its values.
 enum : uint32_t { TILE_FILLED = 1u << 16 };
 int32_t raster_tile_count(int32_t width, int32_t height);
 
@@ -98,6 +99,7 @@ struct Target {
     uint32_t* depth_tiles = nullptr;
 };
 
+// Queued with the primitives around it (drawn at once with one thread).
 void raster_triangle(const PipelineState& state, const Target& target, const RVertex& a,
                      const RVertex& b, const RVertex& c);
 // Triangle k of triangle_count is vertices[corners[3k]], [3k + 1], [3k + 2],
