@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -94,6 +95,57 @@ TEST(ControlNormals, EdgesMatchReflectedNeighbours) {
             EXPECT_NEAR(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z, 1.0f, 1e-6f);
         }
     release_surfaces();
+}
+
+// A quarter dome whose first row shrinks to the pole, laid into the mesh
+// four ways (the pole as first or last row, first or last column). The
+// pole's neighbours along it coincide, which left its normals zero and the
+// patch dark there; now every normal is a unit vector within 25 degrees of
+// the sphere's, facing the same side as the rest of the mesh.
+TEST(ControlNormals, PoleGetsTheNeighboursDirection) {
+    const float step = 3.14159265f / 6.0f;  // 30 degrees
+    auto sphere = [&](int32_t ring, int32_t around) {
+        const float theta = ring * step, phi = around * step;
+        return std::vector<float>{std::sin(theta) * std::cos(phi),
+                                  std::sin(theta) * std::sin(phi), std::cos(theta)};
+    };
+    struct Layout {
+        const char* name;
+        bool transpose, flip;
+    };
+    const Layout layouts[] = {{"pole row first", false, false},
+                              {"pole row last", false, true},
+                              {"pole column first", true, false},
+                              {"pole column last", true, true}};
+    for (const Layout& layout : layouts) {
+        // Mesh position (i, j) -> dome (ring, around).
+        auto dome_of = [&](int32_t i, int32_t j) {
+            int32_t ring = layout.transpose ? j : i, around = layout.transpose ? i : j;
+            if (layout.flip) ring = 3 - ring;
+            return std::pair<int32_t, int32_t>{ring, around};
+        };
+        std::vector<float> xyz;
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t j = 0; j < 4; ++j) {
+                auto [ring, around] = dome_of(i, j);
+                auto p = sphere(ring, around);
+                xyz.insert(xyz.end(), p.begin(), p.end());
+            }
+        install_surfaces({{4, 4, xyz}});
+        // The side the mesh faces, from an ordinary inner point.
+        const Vector& inner = surfaces[0].control_normals[1 * 4 + 2];
+        const float side = inner.x * xyz[6 * 3] + inner.y * xyz[6 * 3 + 1] +
+                           inner.z * xyz[6 * 3 + 2] > 0 ? 1.0f : -1.0f;
+        for (int32_t k = 0; k < 16; ++k) {
+            const Vector& n = surfaces[0].control_normals[k];
+            auto [ring, around] = dome_of(k / 4, k % 4);
+            auto r = sphere(ring, around);
+            EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f) << layout.name << " " << k;
+            EXPECT_GT(side * (n.x * r[0] + n.y * r[1] + n.z * r[2]), std::cos(25 * step / 30))
+                << layout.name << " point " << k << " (ring " << ring << ")";
+        }
+        release_surfaces();
+    }
 }
 
 }  // namespace
