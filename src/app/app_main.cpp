@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/input_state.h"
 #include "app/options.h"
+#include "app/start_view.h"
 #include "app/surface_init.h"
 #include "capture/screen_capture.h"
 #include "console/console.h"
@@ -38,6 +39,7 @@ void set_start_up_values() {
 
     input_state = InputState{};
     input_state.active_spin = &object_spin;
+    start_view = SHIPPED_START_VIEW;
     set_start_view();
 }
 

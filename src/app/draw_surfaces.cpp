@@ -15,8 +15,11 @@ int32_t draw_surfaces() {
     rastAlphaBlendFunction(4, 0, 0, 0);  // the drawn colour replaces the frame buffer's
     select_surface_textures(device_info.caches, texture_unit_count());
     int32_t drawn = 0;
-    for (int32_t i = 0; i < surface_count; ++i)
+    for (int32_t i = 0; i < surface_count; ++i) {
+        // The gap filling of each surface leaves culling on behind it.
+        if (view_settings.two_sided) rastCullMode(0);
         drawn += tessellate_surface(surfaces[i], 0.0f, 0.0f, SURFACE_TEXTURE_SPAN,
                                     SURFACE_TEXTURE_SPAN, input_state.selected_point);
+    }
     return drawn;
 }

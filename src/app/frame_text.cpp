@@ -48,9 +48,11 @@ void print_help() {
                   "G: gap fill mode [%s]\n"
                   "H: toggle fog [%s]\n"
                   "I: toggle forward differencing [%s]\n"
+                  "K: toggle two-sided drawing [%s]\n"
                   "M: toggle resolution\n"
                   "N: toggle drawing of normals\n"
                   "P: pause/unpause waves\n"
+                  "R: back to the start view\n"
                   "T: toggle surface type [%s]\n"
                   "U: undo point move\n"
                   "V: toggle vsynch\n"
@@ -59,6 +61,7 @@ void print_help() {
                   "Y: toggle specular lighting [%s]\n",
                   vs.subdivision_level, vs.use_control_normals ? "control normals" : "poly normals",
                   gap_fill_name(vs.gap_fill_mode), on_off(vs.fog), on_off(vs.forward_differencing),
+                  on_off(vs.two_sided),
                   vs.bspline ? "b-spline" : "bezier", on_off(vs.dynamic_lod), on_off(vs.specular));
 }
 

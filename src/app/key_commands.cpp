@@ -7,6 +7,7 @@
 #include "app/control_point_drag.h"
 #include "app/input_state.h"
 #include "app/resolution_toggle.h"
+#include "app/start_view.h"
 #include "app/status_message.h"
 #include "app/surface_init.h"
 #include "device/device_info.h"
@@ -99,10 +100,15 @@ void handle_key_down(OsWindow* window, uintptr_t key) {
         rastFogMode(vs.fog ? FOG_FROM_TABLE : FOG_OFF);
         break;
     case VK_I: toggle(&vs.forward_differencing); break;
+    case VK_K:
+        toggle(&vs.two_sided);
+        if (!vs.two_sided) rastCullMode(1);  // the surfaces' usual culling
+        break;
     case VK_L: reload_surfaces(); break;
     case VK_M: toggle_resolution(); break;
     case VK_N: toggle(&vs.draw_normals); break;
     case VK_P: toggle(&vs.waves_paused); break;
+    case VK_R: restore_start_view(); break;
     case VK_S: save_surfaces(); break;
     case VK_T: toggle(&vs.bspline); break;
     case VK_U: undo_control_point_move(); break;

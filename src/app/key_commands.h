@@ -3,14 +3,13 @@
 
 #include <cstdint>
 
+#include "settings/view_settings.h"
+
 struct OsWindow;
 
 // Bounds of the numeric settings the keys step.
 constexpr int32_t SUBDIVISION_LEVEL_MIN = 1;
 constexpr int32_t SUBDIVISION_LEVEL_MAX = 20;
-constexpr float CLIP_DISTANCE_MIN = 1.0f;
-constexpr float CLIP_DISTANCE_MAX = 65535.0f;
-constexpr float CLIP_DISTANCE_STEP = 100.0f;
 constexpr float MOVE_SPEED_MIN = 0.001f;
 constexpr float MOVE_SPEED_MAX = 1000.0f;
 

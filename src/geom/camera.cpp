@@ -1,6 +1,7 @@
 #include "geom/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geom/shading.h"
 #include "geom/viewport.h"
@@ -50,16 +51,68 @@ void spin_advance(Spin* spin) {
     }
 }
 
-void set_start_view() {
+void apply_start_view(const StartView& view) {
     ViewSettings& vs = view_settings;
-    vs.near_plane = START_NEAR_PLANE;
-    vs.far_plane = START_FAR_PLANE;
-    vs.world_scale = START_WORLD_SCALE;
-    camera = START_CAMERA;
-    light_vector = START_LIGHT_VECTOR;
+    vs.near_plane = view.near_plane;
+    vs.far_plane = view.far_plane;
+    vs.world_scale = view.world_scale;
+    camera = view.camera;
+    light_vector = view.light_vector;
     spin_reset(&object_spin);
     spin_reset(&light_spin);
     view_direction = camera.back;
+}
+
+void set_start_view() { apply_start_view(SHIPPED_START_VIEW); }
+
+void frame_box(StartView* out, const Vector& low, const Vector& high, float aspect) {
+    const WorldScale start = START_WORLD_SCALE;
+    const float sx = (high.x - low.x) * start.x;
+    const float sy = (high.y - low.y) * start.y;
+    const float sz = (high.z - low.z) * start.z;
+    const float diagonal = std::sqrt(sx * sx + sy * sy + sz * sz);
+    // Uniform, so the proportions the start scale gives are kept.
+    float k = FRAMED_RADIUS / (0.5f * diagonal);
+    if (!std::isfinite(k) || !(k > 0.0f)) k = 1.0f;
+    const WorldScale scale = {start.x * k, start.y * k, start.z * k};
+
+    auto centre = [](float a, float b, float s) {
+        const float c = (a * 0.5f + b * 0.5f) * s;
+        return std::isfinite(c) ? c : 0.0f;
+    };
+    auto half = [](float a, float b, float s) {
+        const float h = (b - a) * 0.5f * s;
+        return std::isfinite(h) && h > 0.0f ? h : 0.0f;
+    };
+    const float half_x = half(low.x, high.x, scale.x);
+    const float half_y = half(low.y, high.y, scale.y);
+    const float half_z = half(low.z, high.z, scale.z);
+
+    // Every point of the box is no farther off the axis than the front
+    // face's edges and no nearer, so the front face spanning the screen
+    // share keeps the whole box in view.
+    const float tan_vertical = std::tan(FIELD_OF_VIEW * 0.5f);
+    const float tan_horizontal = tan_vertical * (aspect > 0.0f ? aspect : 1.0f);
+    float front = std::max(half_z / (tan_vertical * FRAMED_SPAN),
+                           half_x / (tan_horizontal * FRAMED_SPAN));
+    // A box seen end-on (a rod along the view) still gets some room.
+    front = std::max(front, FRAMED_RADIUS * 0.25f);
+
+    Camera& cam = out->camera;
+    cam = START_CAMERA;
+    cam.position = {centre(low.x, high.x, scale.x),
+                    centre(low.y, high.y, scale.y) - half_y - front,
+                    centre(low.z, high.z, scale.z), 0.0f};
+    // From the viewer's side, a little above and to the right, so faces
+    // turned toward the camera are lit and curvature still shows.
+    out->light_vector = {cam.back.x + 0.5f * (cam.up.x + cam.right.x),
+                         cam.back.y + 0.5f * (cam.up.y + cam.right.y),
+                         cam.back.z + 0.5f * (cam.up.z + cam.right.z), 0.0f};
+    out->near_plane = std::clamp(front * 0.5f, CLIP_DISTANCE_MIN, CLIP_DISTANCE_MAX);
+    // Room to back away to twice the distance of the box's far side.
+    out->far_plane = std::clamp((front + 2.0f * half_y) * 2.0f, out->near_plane + CLIP_DISTANCE_STEP,
+                                CLIP_DISTANCE_MAX);
+    out->world_scale = scale;
 }
 
 void build_frame_transform() {
@@ -71,6 +124,8 @@ void build_frame_transform() {
     Vector light;
     matrix_transform_point(light, light_spin.rotation, light_vector);
     set_shading_frame(object_spin.rotation, light, view_direction);
+    shading_eye_side = {camera.back.x / vs.world_scale.x, camera.back.y / vs.world_scale.y,
+                        camera.back.z / vs.world_scale.z, 0.0f};
 
     Matrix view;
     camera_view_matrix(view, camera);

@@ -6,6 +6,7 @@
 
 #include "geom/matrix.h"
 #include "geom/vector.h"
+#include "settings/view_settings.h"
 
 // Vertical field of view, radians (60 degrees).
 constexpr float FIELD_OF_VIEW = 1.0471979f;
@@ -66,10 +67,42 @@ void spin_reset(Spin* spin);
 // Applies one frame's turn after the accumulated one, about the fixed axes.
 void spin_advance(Spin* spin);
 
+// Where a view starts: what the start-view key brings back.
+struct StartView {
+    Camera camera;
+    Vector light_vector;
+    float near_plane;
+    float far_plane;
+    WorldScale world_scale;
+};
+constexpr StartView SHIPPED_START_VIEW = {START_CAMERA, START_LIGHT_VECTOR, START_NEAR_PLANE,
+                                          START_FAR_PLANE, START_WORLD_SCALE};
+
+// Radius in world units that a framed model is scaled to, so fog (which
+// starts about a thousand units out), depth and the near plane treat every
+// model alike, whatever units its file uses.
+constexpr float FRAMED_RADIUS = 20.0f;
+// Share of the screen's height or width (whichever binds) that the front of
+// a framed model's box spans.
+constexpr float FRAMED_SPAN = 0.8f;
+
+// A view of the box low..high (surface coordinates) from the front: looking
+// along +y with z up as the shipped view does, centred on the box, far enough
+// back for its front face to span FRAMED_SPAN of the screen of the given
+// aspect (width / height), the world scale a multiple of the start one (so
+// the model's proportions stay) giving the box a radius of FRAMED_RADIUS,
+// near and far planes around it, and the light from behind the viewer's
+// right shoulder so what faces the camera is lit. A box with no extent or
+// non-finite corners gets the start scale and a camera FRAMED_RADIUS back.
+void frame_box(StartView* out, const Vector& low, const Vector& high, float aspect);
+
+// Puts the view in place: camera, light, planes and world scale, both spins
+// at rest and the view direction along the camera's. The screen size is
+// left as it is.
+void apply_start_view(const StartView& view);
+
 // The view as the program starts, for start-up and for the tests and
-// benchmarks that begin there: near and far plane and world scale in the
-// settings, START_CAMERA, START_LIGHT_VECTOR, both spins at rest and the
-// view direction along the camera's. The screen size is left as it is.
+// benchmarks that begin there: apply_start_view(SHIPPED_START_VIEW).
 void set_start_view();
 
 // Once per frame, after the camera has moved and view_direction is set:

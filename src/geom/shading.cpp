@@ -2,6 +2,7 @@
 
 Vector shading_light = {0.0f, 0.0f, 1.0f, 0.0f};
 Vector shading_view = {0.0f, 0.0f, 1.0f, 0.0f};
+Vector shading_eye_side = {0.0f, 0.0f, 1.0f, 0.0f};
 
 void set_shading_frame(const Matrix& rotation, const Vector& light, const Vector& view) {
     // A rotation's inverse is its transpose.

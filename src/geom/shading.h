@@ -21,6 +21,11 @@ constexpr float ENV_MAP_SIZE = 256.0f;    // texels spanned by the environment c
 // Written once per frame by set_shading_frame, before any vertex is shaded.
 extern Vector shading_light;
 extern Vector shading_view;
+// Which side of a surface the eye is on, in surface coordinates: the camera's
+// back axis with the world scale undone, so its sign against a surface
+// normal matches the one in the world however the lighting spins. Set once
+// per frame by build_frame_transform; read only for two-sided drawing.
+extern Vector shading_eye_side;
 
 // light and view in world coordinates, turned back by the inverse (the
 // transpose) of rotation into surface coordinates and normalised.
@@ -54,9 +59,17 @@ inline void shade_diffuse_specular(const Vector& n, float* diffuse, float* specu
 }
 
 // Colour, alpha and (with environment mapping on) s1, t1 of a vertex that
-// has been through transform_vertex, from its unit normal n in surface
+// has been through transform_vertex, from its unit normal in surface
 // coordinates.
-inline void shade_vertex(ScreenVertex& vertex, const Vector& n) {
+inline void shade_vertex(ScreenVertex& vertex, const Vector& surface_normal) {
+    // Two-sided drawing lights a face turned from the eye as if it faced it.
+    Vector flipped;
+    const Vector* normal = &surface_normal;
+    if (view_settings.two_sided && vector_dot(shading_eye_side, surface_normal) < 0.0f) {
+        flipped = {-surface_normal.x, -surface_normal.y, -surface_normal.z, 0.0f};
+        normal = &flipped;
+    }
+    const Vector& n = *normal;
     float d, alpha;
     if (view_settings.specular) {
         float s;

@@ -41,6 +41,8 @@ struct ViewSettings {
     int32_t current_resolution_code;
     float screen_width;          // pixels of the open display
     float screen_height;
+
+    int32_t two_sided;           // back faces drawn too, lit as the front
 };
 
 extern ViewSettings view_settings;
@@ -49,3 +51,7 @@ extern ViewSettings view_settings;
 constexpr float START_NEAR_PLANE = 1.0f;
 constexpr float START_FAR_PLANE = 1000.0f;
 constexpr WorldScale START_WORLD_SCALE = {20.0f, 20.0f, 10.0f};
+// Bounds and step of the near and far plane (B and F).
+constexpr float CLIP_DISTANCE_MIN = 1.0f;
+constexpr float CLIP_DISTANCE_MAX = 65535.0f;
+constexpr float CLIP_DISTANCE_STEP = 100.0f;

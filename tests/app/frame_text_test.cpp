@@ -86,9 +86,11 @@ TEST_F(FrameText, TheHelpScreenAtStartUpValues) {
         "G: GAP FILL MODE [FILL]",
         "H: TOGGLE FOG [ON]",
         "I: TOGGLE FORWARD DIFFERENCING [OFF]",
+        "K: TOGGLE TWO-SIDED DRAWING [OFF]",
         "M: TOGGLE RESOLUTION",
         "N: TOGGLE DRAWING OF NORMALS",
         "P: PAUSE/UNPAUSE WAVES",
+        "R: BACK TO THE START VIEW",
         "T: TOGGLE SURFACE TYPE [BEZIER]",
         "U: UNDO POINT MOVE",
         "V: TOGGLE VSYNCH",
@@ -98,7 +100,7 @@ TEST_F(FrameText, TheHelpScreenAtStartUpValues) {
         "",
     };
     for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(row_text((int)r), expected[r]) << r;
-    EXPECT_EQ(console.cursor_row, 23);
+    EXPECT_EQ(console.cursor_row, 25);
     EXPECT_EQ(console.colour, HELP_COLOUR);
 }
 
@@ -119,9 +121,10 @@ TEST_F(FrameText, TheHelpScreenShowsTheSettings) {
         {[] { view_settings.fog = 0; }, 12, "H: TOGGLE FOG [OFF]"},
         {[] { view_settings.forward_differencing = 1; }, 13,
          "I: TOGGLE FORWARD DIFFERENCING [ON]"},
-        {[] { view_settings.bspline = 1; }, 17, "T: TOGGLE SURFACE TYPE [B-SPLINE]"},
-        {[] { view_settings.dynamic_lod = 0; }, 21, "X: TOGGLE DYNAMIC LOD [OFF]"},
-        {[] { view_settings.specular = 1; }, 22, "Y: TOGGLE SPECULAR LIGHTING [ON]"},
+        {[] { view_settings.two_sided = 1; }, 14, "K: TOGGLE TWO-SIDED DRAWING [ON]"},
+        {[] { view_settings.bspline = 1; }, 19, "T: TOGGLE SURFACE TYPE [B-SPLINE]"},
+        {[] { view_settings.dynamic_lod = 0; }, 23, "X: TOGGLE DYNAMIC LOD [OFF]"},
+        {[] { view_settings.specular = 1; }, 24, "Y: TOGGLE SPECULAR LIGHTING [ON]"},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.line);
