@@ -34,6 +34,8 @@ struct OsBackend {
     void (*confine_cursor)(const OsRect* rect);
     void (*set_cursor_visible)(bool visible);
     void (*set_capture)(bool captured);
+    // Shows window->title wherever the window system shows titles.
+    void (*set_title)(WindowRecord* window);
 };
 
 // The running backend, or none before os_start and after os_stop.

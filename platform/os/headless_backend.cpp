@@ -28,6 +28,7 @@ const OsBackend HEADLESS = {
     .confine_cursor = nullptr,
     .set_cursor_visible = nullptr,
     .set_capture = nullptr,
+    .set_title = nullptr,
 };
 
 }  // namespace

@@ -100,18 +100,30 @@ constexpr Verb VERBS[] = {
     {"keyup", "keyup KEY", 1},          {"key", "key KEY", 1},
     {"move", "move X Y", 2},            {"press", "press left|right X Y", 3},
     {"release", "release left|right X Y", 3}, {"answer", "answer ok|cancel", 1},
-    {"close", "close", 0},
+    {"close", "close", 0},              {"drop", "drop PATH", 1},
 };
 
 // Parses one line that is neither blank nor a comment; "" on success, else the error.
 std::string parse_line(std::vector<ScriptEvent>* events, std::vector<std::string_view> words,
-                       int32_t line) {
+                       std::string_view content, int32_t line) {
     std::string verb_name = lower(words[0]);
     const Verb* verb = nullptr;
     for (const Verb& v : VERBS) {
         if (verb_name == v.name) verb = &v;
     }
     if (!verb) return join({"unknown command '", words[0], "'"});
+    if (verb_name == "drop") {
+        // The path is the rest of the line, which may hold spaces.
+        if (words.size() < 2) return "expected \"drop PATH\", got no path";
+        std::string_view rest = content.substr((size_t)(words[1].data() - content.data()));
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+        ScriptEvent event{};
+        event.line = line;
+        event.kind = ScriptEventKind::DROP;
+        event.path = std::string(rest);
+        events->push_back(event);
+        return "";
+    }
     if (words.size() - 1 != verb->arguments) {
         return join({"expected \"", verb->usage, "\", got ", std::to_string(words.size() - 1),
                      " argument(s)"});
@@ -195,7 +207,7 @@ int parse_input_script(ScriptParse* out, std::string_view text) {
         if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
         std::vector<std::string_view> words = split_words(content);
         if (words.empty() || words[0][0] == '#') continue;
-        std::string error = parse_line(&out->events, words, line);
+        std::string error = parse_line(&out->events, words, content, line);
         if (!error.empty()) {
             out->error_line = line;
             out->error = error;

@@ -15,6 +15,8 @@
 //   release left|right X Y   cursor to X, Y and a button-up message
 //   answer ok|cancel         the answer of the next message box
 //   close                    the system's close request (as Alt+F4)
+//   drop PATH                a file dropped on the window; PATH is the rest of
+//                            the line, spaces inside it kept
 //
 // KEY is Escape, Enter, Shift, Ctrl, Left, Up, Right, Down, Home, End, F1, Plus,
 // Minus (the main keyboard's plus and minus), a letter A to Z, or a code
@@ -27,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-enum class ScriptEventKind { FRAMES, KEY_DOWN, KEY_UP, MOVE, PRESS, RELEASE, ANSWER, CLOSE };
+enum class ScriptEventKind { FRAMES, KEY_DOWN, KEY_UP, MOVE, PRESS, RELEASE, ANSWER, CLOSE, DROP };
 enum class MouseButton { LEFT, RIGHT };
 
 struct ScriptEvent {
@@ -38,6 +40,7 @@ struct ScriptEvent {
     MouseButton button;   // PRESS, RELEASE
     int32_t x, y;         // MOVE, PRESS, RELEASE: image pixels
     int answer;           // ANSWER: IDOK or IDCANCEL
+    std::string path;     // DROP: the dropped file
 };
 
 struct ScriptParse {

@@ -37,6 +37,9 @@ enum : uint32_t {
     WM_RBUTTONUP = 0x0205,
     WM_ENTERMENULOOP = 0x0211,
     WM_EXITMENULOOP = 0x0212,
+    // A file dropped on the window: the word parameter names the drop, whose
+    // path os_dropped_file gives.
+    WM_DROPFILES = 0x0233,
 };
 
 // WM_SYSCOMMAND word parameter of the system close request (Alt+F4).
@@ -166,6 +169,11 @@ void os_begin_paint(OsWindow* window);
 void os_end_paint(OsWindow* window);
 // The window with the keyboard focus, or none.
 OsWindow* os_get_focus();
+// Sets the title the window system shows for the window (and keeps it).
+// 1 on success, 0 when the window is gone.
+int os_set_window_title(OsWindow* window, const char* title);
+// The window's title, or none when the window is gone.
+const char* os_window_title(OsWindow* window);
 
 // Takes the next message without waiting; 1 when one was taken.
 int os_peek_message(OsMessage* out);
@@ -179,6 +187,17 @@ intptr_t os_dispatch_message(const OsMessage* message);
 // Default handling: the system close request (WM_SYSCOMMAND SC_CLOSE) becomes
 // WM_CLOSE; WM_CLOSE destroys the window; everything else returns 0.
 intptr_t os_def_window_proc(OsWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// --- Dropped files ------------------------------------------------------------
+
+// The path of the file whose drop a WM_DROPFILES message's word parameter
+// names; none when that drop is unknown or too old (the last
+// DROPPED_FILES_KEPT drops are kept).
+constexpr int DROPPED_FILES_KEPT = 16;
+const char* os_dropped_file(uintptr_t drop);
+// Posts WM_DROPFILES for path to the window, as a drop from the window
+// system does. 1 on success, 0 when the window is gone.
+int os_post_dropped_file(OsWindow* window, const char* path);
 
 // --- Message boxes ------------------------------------------------------------
 

@@ -51,6 +51,9 @@ void post_event(OsWindow* window, const ScriptEvent& event) {
     case ScriptEventKind::CLOSE:
         post_close_request(window);
         break;
+    case ScriptEventKind::DROP:
+        os_post_dropped_file(window, event.path.c_str());
+        break;
     case ScriptEventKind::FRAMES:
     case ScriptEventKind::ANSWER:
         break;

@@ -278,6 +278,14 @@ void sdl_pump_events() {
         case SDL_KEYUP:
             post_key(event.key);
             break;
+        case SDL_DROPFILE: {
+            // The window the file was dropped on; the newest when SDL names none.
+            WindowRecord* window = window_of_event(event.drop.windowID);
+            if (!window) window = newest_window();
+            if (window && event.drop.file) os_post_dropped_file(window->handle, event.drop.file);
+            SDL_free(event.drop.file);
+            break;
+        }
         case SDL_MOUSEMOTION:
             post_mouse(WM_MOUSEMOVE, event.motion.windowID, event.motion.x, event.motion.y,
                        event.motion.state);
@@ -472,6 +480,10 @@ void sdl_set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE 
 
 void sdl_set_capture(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
 
+void sdl_set_title(WindowRecord* window) {
+    if (SdlWindow* native = native_of(window)) SDL_SetWindowTitle(native->window, window->title.c_str());
+}
+
 const OsBackend SDL_BACKEND = {
     .name = "sdl",
     .closes_when_input_ends = false,
@@ -488,6 +500,7 @@ const OsBackend SDL_BACKEND = {
     .confine_cursor = apply_confinement,
     .set_cursor_visible = sdl_set_cursor_visible,
     .set_capture = sdl_set_capture,
+    .set_title = sdl_set_title,
 };
 
 }  // namespace
@@ -510,5 +523,6 @@ const OsBackend* sdl_backend_start(bool fullscreen, const char** error) {
     }
     sdl = SdlState{};
     sdl.fullscreen = fullscreen;
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     return &SDL_BACKEND;
 }

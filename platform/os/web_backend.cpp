@@ -342,6 +342,7 @@ const OsBackend WEB = {
     .confine_cursor = nullptr,
     .set_cursor_visible = nullptr,
     .set_capture = nullptr,
+    .set_title = nullptr,
 };
 
 // Resumes the program at the next animation frame, or as soon as the page

@@ -106,6 +106,20 @@ OsWindow* os_create_window(uint32_t, const char* class_name, const char* title, 
     return find_window(handle) ? handle : nullptr;
 }
 
+int os_set_window_title(OsWindow* handle, const char* title) {
+    WindowRecord* window = find_window(handle);
+    if (!window) return 0;
+    window->title = title ? title : "";
+    const OsBackend* backend = current_backend();
+    if (backend && backend->set_title) backend->set_title(window);
+    return 1;
+}
+
+const char* os_window_title(OsWindow* handle) {
+    WindowRecord* window = find_window(handle);
+    return window ? window->title.c_str() : nullptr;
+}
+
 void os_destroy_window(OsWindow* handle) {
     WindowRecord* dying = find_window(handle);
     if (!dying || dying->destroying) return;

@@ -43,6 +43,12 @@ void check_parse(const ScriptParse& parse, int result, int32_t lines) {
             break;
         case ScriptEventKind::CLOSE:
             break;
+        case ScriptEventKind::DROP:
+            // The rest of one line, without its blanks at either end.
+            FUZZ_CHECK(!e.path.empty() && e.path.find('\n') == std::string::npos);
+            FUZZ_CHECK(e.path.front() != ' ' && e.path.front() != '\t');
+            FUZZ_CHECK(e.path.back() != ' ' && e.path.back() != '\t');
+            break;
         default:
             FUZZ_CHECK(!"unknown event kind");
         }

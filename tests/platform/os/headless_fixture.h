@@ -41,6 +41,10 @@ inline std::string describe(uint32_t message, uintptr_t wparam, intptr_t lparam)
     case WM_SYSCOMMAND: return wparam == SC_CLOSE ? "sc_close" : "syscommand";
     case WM_KEYDOWN: std::snprintf(text, sizeof text, "keydown 0x%02X", (unsigned)wparam); return text;
     case WM_KEYUP: std::snprintf(text, sizeof text, "keyup 0x%02X", (unsigned)wparam); return text;
+    case WM_DROPFILES: {
+        const char* path = os_dropped_file(wparam);
+        return std::string("drop ") + (path ? path : "(unknown)");
+    }
     case WM_MOUSEMOVE: mouse = "mousemove"; break;
     case WM_LBUTTONDOWN: mouse = "ldown"; break;
     case WM_LBUTTONUP: mouse = "lup"; break;

@@ -20,6 +20,7 @@ std::string describe(const ScriptEvent& e) {
     case K::RELEASE: std::snprintf(text, sizeof text, "release %s %d %d", button, e.x, e.y); break;
     case K::ANSWER: std::snprintf(text, sizeof text, "answer %d", e.answer); break;
     case K::CLOSE: std::snprintf(text, sizeof text, "close"); break;
+    case K::DROP: std::snprintf(text, sizeof text, "drop [%s]", e.path.c_str()); break;
     }
     return text;
 }
@@ -60,6 +61,8 @@ TEST(InputScript, ParsesEveryVerb) {
         {"answer ok", {"answer 1"}},
         {"answer Cancel", {"answer 2"}},
         {"close", {"close"}},
+        {"drop /tmp/a.bpt", {"drop [/tmp/a.bpt]"}},
+        {"DROP \t my models/Cup #2.obj \t\r", {"drop [my models/Cup #2.obj]"}},
         {"\t frames   3 \r", {"frames 3"}},
         {"# a comment", {}},
         {"   # indented comment", {}},
@@ -118,6 +121,7 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         {"answer yes", 1, "'yes' is not an answer"},
         {"answer", 1, "expected \"answer ok|cancel\""},
         {"close now", 1, "expected \"close\""},
+        {"drop", 1, "expected \"drop PATH\""},
         {"key A\nkey B\r\nkey ?\nbogus", 3, "unknown key '?'"},
         {"frames 2 # comment after an event", 1, "got 6"},
     };

@@ -26,6 +26,8 @@ TEST_F(HeadlessOs, ReplaysScriptsBetweenFrames) {
          {"mousemove 10,20 cursor 10,20", "ldown 11,21 cursor 11,21", "frame",
           "lup 12,22 cursor 12,22", "rdown 1,2 cursor 1,2", "rup 3,4 cursor 3,4", "sc_close",
           "close"}},
+        {"drop /tmp/my models/cup.obj\nframes 1\ndrop b.bpt",
+         {"drop /tmp/my models/cup.obj", "frame", "drop b.bpt", "sc_close", "close"}},
         // An explicit close ends the run; what follows never replays.
         {"frames 1\nclose\nframes 5\nkey A", {"frame", "sc_close", "close"}},
     };
