@@ -9,6 +9,7 @@
 #include "app/input_state.h"
 #include "app/options.h"
 #include "app/start_view.h"
+#include "app/user_surface_file.h"
 #include "app/surface_init.h"
 #include "capture/screen_capture.h"
 #include "console/console.h"
@@ -40,6 +41,7 @@ void set_start_up_values() {
     input_state = InputState{};
     input_state.active_spin = &object_spin;
     start_view = SHIPPED_START_VIEW;
+    user_surface_file_shown = 0;
     set_start_view();
 }
 
@@ -69,7 +71,9 @@ int32_t app_main(int argc, char** argv) {
     set_start_up_values();
 
     int32_t resolution_specified = 0;
-    if (read_options(&vs, &resolution_specified, argc, argv) == OPTIONS_CANCELLED) return 0;
+    const char* surface_file = nullptr;
+    if (read_options(&vs, &resolution_specified, &surface_file, argc, argv) == OPTIONS_CANCELLED)
+        return 0;
 
     display.window = create_app_window(PROGRAM_NAME, 0, 0, 100, 100, 1);
     if (!display.window) {
@@ -140,6 +144,8 @@ int32_t app_main(int argc, char** argv) {
         show_error("couldn't initialize surface");
         return EXIT_START_UP_FAILED;
     }
+    // The shipped scene is in place first, to fall back on.
+    if (surface_file) open_start_up_surface_file(surface_file);
 
     const int32_t exit_code = run_message_loop();
 

@@ -1,9 +1,11 @@
 #include "app/frame_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "app/frame_loop.h"
 #include "app/status_message.h"
+#include "app/user_surface_file.h"
 #include "console/console.h"
 #include "console/console_draw.h"
 #include "platform/os/os.h"
@@ -28,6 +30,16 @@ void print_statistics(int32_t triangles) {
     console_print("fps: %.2f, ppf: %6d, pps: %6d [%d x %d vsynch: %s]\n", (double)frame_stats.fps,
                   triangles, pps, (int32_t)vs.screen_width, (int32_t)vs.screen_height,
                   vs.vsync ? " on" : "off");
+}
+
+void print_shown_file() {
+    const char* path = shown_user_surface_file();
+    if (!path) return;
+    // The end of a long path says the most; keep to one console row.
+    const size_t length = std::strlen(path);
+    const size_t room = 70;
+    if (length <= room) console_print("%s\n", path);
+    else console_print("...%s\n", path + (length - room));
 }
 
 void print_capture_message() {
@@ -69,6 +81,7 @@ void draw_frame_text(int32_t triangles, int32_t captured) {
     console_clear();
     console_set_colour(STATISTICS_COLOUR);
     print_statistics(triangles);
+    print_shown_file();
     if (captured) print_capture_message();
     if (const char* message = due_status_message(os_time_ms())) console_print("\n%s\n", message);
     console_draw();

@@ -20,4 +20,6 @@ void draw_frame_text(int32_t triangles, int32_t captured);
 void print_statistics(int32_t triangles);
 // Says how many frames of the capture run are still to come.
 void print_capture_message();
+// The user's file shown, on a row of its own; nothing for the shipped scene.
+void print_shown_file();
 void print_help();

@@ -4,6 +4,7 @@
 #include "app/input_state.h"
 #include "app/key_commands.h"
 #include "app/mouse_commands.h"
+#include "app/user_surface_file.h"
 #include "platform/os/os.h"
 #include "settings/view_settings.h"
 
@@ -23,6 +24,9 @@ intptr_t handle_input(OsWindow* window, uint32_t message, uintptr_t wparam, intp
     case WM_RBUTTONDOWN: handle_button_down(window, lparam); return 0;
     case WM_LBUTTONUP: handle_left_button_up(lparam); return 0;
     case WM_RBUTTONUP: handle_right_button_up(lparam); return 0;
+    case WM_DROPFILES:
+        if (const char* path = os_dropped_file(wparam)) open_user_surface_file(path);
+        return 0;
     default: return os_def_window_proc(window, message, wparam, lparam);
     }
 }

@@ -9,6 +9,7 @@
 #include "app/resolution_toggle.h"
 #include "app/start_view.h"
 #include "app/status_message.h"
+#include "app/user_surface_file.h"
 #include "app/surface_init.h"
 #include "device/device_info.h"
 #include "platform/os/os.h"
@@ -52,18 +53,12 @@ static void scale_world(float factor) {
     s.z *= factor;
 }
 
-// The old set's points are freed by the load, so no selection, drag or undo
-// record may outlive it.
-static void reload_surfaces() {
-    forget_control_point_edits();
-    load_surface_file(SURFACE_FILE_PATH);  // a failed read reports nothing
-}
-
 // The console says for a few seconds where the set went, or why it did not.
 static void save_surfaces() {
     int error = 0;
-    if (save_surface_file(SURFACE_FILE_PATH, &error)) {
-        show_status_message("saved to %s", SURFACE_FILE_PATH);
+    if (save_shown_surface_file(&error)) {
+        const char* path = shown_user_surface_file();
+        show_status_message("saved to %s", path ? path : SURFACE_FILE_PATH);
         return;
     }
     char reason[STATUS_MESSAGE_SIZE];
@@ -104,7 +99,7 @@ void handle_key_down(OsWindow* window, uintptr_t key) {
         toggle(&vs.two_sided);
         if (!vs.two_sided) rastCullMode(1);  // the surfaces' usual culling
         break;
-    case VK_L: reload_surfaces(); break;
+    case VK_L: reload_surface_file(); break;
     case VK_M: toggle_resolution(); break;
     case VK_N: toggle(&vs.draw_normals); break;
     case VK_P: toggle(&vs.waves_paused); break;

@@ -48,10 +48,15 @@ static int ask_missing(const char* text) {
     return os_message_box(os_get_focus(), text, PROGRAM_NAME, MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL;
 }
 
-OptionsResult read_options(ViewSettings* settings, int32_t* resolution_specified, int argc,
-                           char** argv) {
+OptionsResult read_options(ViewSettings* settings, int32_t* resolution_specified,
+                           const char** surface_file, int argc, char** argv) {
+    *surface_file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
+        if (name[0] != '-') {
+            if (name[0] != '\0') *surface_file = name;
+            continue;
+        }
         const int has_value = i + 1 < argc;
         if (strcasecmp(name, "-res") == 0) {
             if (!has_value) {

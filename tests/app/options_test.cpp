@@ -17,10 +17,11 @@ struct OptionCase {
     int32_t refresh_code;
     int32_t capture_count;
     const char* box;  // what the headless box printed, "" for none
+    const char* file = nullptr;  // the surface file named, if any
 };
 
 OptionsResult read(const std::vector<std::string>& args, ViewSettings* settings,
-                   int32_t* specified) {
+                   int32_t* specified, std::string* file_named = nullptr) {
     std::vector<std::string> storage = {"ripla"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -28,7 +29,11 @@ OptionsResult read(const std::vector<std::string>& args, ViewSettings* settings,
     *settings = ViewSettings{};
     settings->refresh_code = 255;
     *specified = 0;
-    return read_options(settings, specified, (int)argv.size(), argv.data());
+    const char* file = nullptr;
+    const OptionsResult result =
+        read_options(settings, specified, &file, (int)argv.size(), argv.data());
+    if (file_named) *file_named = file ? file : "(none)";
+    return result;
 }
 
 class OptionsTest : public ::testing::Test {
@@ -49,7 +54,8 @@ TEST_F(OptionsTest, Table) {
         {{"-RES", "800x600"}, 1, 8, 255, 0, ""},
         {{"-res", "800X600"}, 0, 0, 255, 0, not_cool_res},
         {{"-res", "-ref", "60"}, 0, 0, 255, 0,
-         "Ripla [information]: -ref is not a cool resolution.  I'll pick the highest resolution!\n"},
+         "Ripla [information]: -ref is not a cool resolution.  I'll pick the highest resolution!\n",
+         "60"},
         {{"-res", "640x480", "-res", "foo"}, 0, 7, 255, 0,
          "Ripla [information]: foo is not a cool resolution.  I'll pick the highest resolution!\n"},
         {{"-res", "1600x1200"}, 1, 14, 255, 0, ""},
@@ -62,7 +68,12 @@ TEST_F(OptionsTest, Table) {
         {{"-SCREENCAPTURE", "x"}, 0, 0, 255, 0, ""},
         {{"-screencapture", "  -4"}, 0, 0, 255, 0, ""},
         {{"-screencapture", "99999999999"}, 0, 0, 255, 2147483647, ""},
-        {{"stray", "-res", "1024x768", "60"}, 1, 12, 255, 0, ""},
+        // The last element that is no option nor an option's value names the file.
+        {{"stray", "-res", "1024x768", "60"}, 1, 12, 255, 0, "", "60"},
+        {{"-res", "800x600", "my models/cup.bpt"}, 1, 8, 255, 0, "", "my models/cup.bpt"},
+        {{"-ref", "vase.obj"}, 0, 0, 255, 0,
+         "Ripla [information]: vase.obj is not a cool refresh rate.  I'll make it 60Hz!\n"},
+        {{"-x", "", "-screencapture", "2", "a.txt"}, 0, 0, 255, 2, "", "a.txt"},
         {{"-res"}, 0, 0, 255, 0, "Ripla [question]: resolution not specified\n"},
         {{"-ref"}, 0, 0, 255, 0, "Ripla [question]: refresh rate not specified\n"},
         {{"-screencapture"}, 0, 0, 255, 0,
@@ -72,9 +83,11 @@ TEST_F(OptionsTest, Table) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         ViewSettings settings;
         int32_t specified;
+        std::string file;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(read(c.args, &settings, &specified), OPTIONS_GO_ON);
+        EXPECT_EQ(read(c.args, &settings, &specified, &file), OPTIONS_GO_ON);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.box);
+        EXPECT_EQ(file, c.file ? c.file : "(none)");
         EXPECT_EQ(specified, c.resolution_specified);
         if (c.resolution_code) {
             EXPECT_EQ(settings.resolution_code, c.resolution_code);
