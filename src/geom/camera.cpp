@@ -70,47 +70,60 @@ void frame_box(StartView* out, const Vector& low, const Vector& high, float aspe
     const float sx = (high.x - low.x) * start.x;
     const float sy = (high.y - low.y) * start.y;
     const float sz = (high.z - low.z) * start.z;
-    const float diagonal = std::sqrt(sx * sx + sy * sy + sz * sz);
+    // hypot: the squares of a huge model's sides would overflow.
+    const float diagonal = std::hypot(sx, sy, sz);
     // Uniform, so the proportions the start scale gives are kept.
     float k = FRAMED_RADIUS / (0.5f * diagonal);
     if (!std::isfinite(k) || !(k > 0.0f)) k = 1.0f;
     const WorldScale scale = {start.x * k, start.y * k, start.z * k};
 
-    auto centre = [](float a, float b, float s) {
-        const float c = (a * 0.5f + b * 0.5f) * s;
-        return std::isfinite(c) ? c : 0.0f;
-    };
+    auto finite_or_zero = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const Vector centre = {finite_or_zero((low.x * 0.5f + high.x * 0.5f) * scale.x),
+                           finite_or_zero((low.y * 0.5f + high.y * 0.5f) * scale.y),
+                           finite_or_zero((low.z * 0.5f + high.z * 0.5f) * scale.z), 0.0f};
     auto half = [](float a, float b, float s) {
         const float h = (b - a) * 0.5f * s;
         return std::isfinite(h) && h > 0.0f ? h : 0.0f;
     };
-    const float half_x = half(low.x, high.x, scale.x);
-    const float half_y = half(low.y, high.y, scale.y);
-    const float half_z = half(low.z, high.z, scale.z);
+    const float half_size[3] = {half(low.x, high.x, scale.x), half(low.y, high.y, scale.y),
+                                half(low.z, high.z, scale.z)};
 
-    // Every point of the box is no farther off the axis than the front
-    // face's edges and no nearer, so the front face spanning the screen
-    // share keeps the whole box in view.
-    const float tan_vertical = std::tan(FIELD_OF_VIEW * 0.5f);
-    const float tan_horizontal = tan_vertical * (aspect > 0.0f ? aspect : 1.0f);
-    float front = std::max(half_z / (tan_vertical * FRAMED_SPAN),
-                           half_x / (tan_horizontal * FRAMED_SPAN));
-    // A box seen end-on (a rod along the view) still gets some room.
-    front = std::max(front, FRAMED_RADIUS * 0.25f);
-
+    // The shipped view's axes pitched down: a front view from a little above.
+    const float c = std::cos(FRAMED_ELEVATION), s = std::sin(FRAMED_ELEVATION);
     Camera& cam = out->camera;
     cam = START_CAMERA;
-    cam.position = {centre(low.x, high.x, scale.x),
-                    centre(low.y, high.y, scale.y) - half_y - front,
-                    centre(low.z, high.z, scale.z), 0.0f};
+    cam.up = {0.0f, s, c, 0.0f};
+    cam.back = {0.0f, -c, s, 0.0f};
+
+    // Back along the view until every corner of the box lies within the
+    // screen share; the model lies inside its control points' box.
+    const float tan_vertical = std::tan(FIELD_OF_VIEW * 0.5f) * FRAMED_SPAN;
+    const float tan_horizontal = tan_vertical * (aspect > 0.0f ? aspect : 1.0f);
+    float distance = 0.0f, nearest = -INFINITY, farthest = INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector d = {corner & 1 ? half_size[0] : -half_size[0],
+                          corner & 2 ? half_size[1] : -half_size[1],
+                          corner & 4 ? half_size[2] : -half_size[2], 0.0f};
+        const float x = vector_dot(d, cam.right), y = vector_dot(d, cam.up);
+        const float z = vector_dot(d, cam.back);
+        distance = std::max({distance, z + std::fabs(x) / tan_horizontal,
+                             z + std::fabs(y) / tan_vertical});
+        nearest = std::max(nearest, z);
+        farthest = std::min(farthest, z);
+    }
+    // A box with no extent across the view still gets some room.
+    distance = std::max(distance, nearest + FRAMED_RADIUS * 0.25f);
+    cam.position = {centre.x + cam.back.x * distance, centre.y + cam.back.y * distance,
+                    centre.z + cam.back.z * distance, 0.0f};
+
     // From the viewer's side, a little above and to the right, so faces
     // turned toward the camera are lit and curvature still shows.
     out->light_vector = {cam.back.x + 0.5f * (cam.up.x + cam.right.x),
                          cam.back.y + 0.5f * (cam.up.y + cam.right.y),
                          cam.back.z + 0.5f * (cam.up.z + cam.right.z), 0.0f};
-    out->near_plane = std::clamp(front * 0.5f, CLIP_DISTANCE_MIN, CLIP_DISTANCE_MAX);
+    out->near_plane = std::clamp((distance - nearest) * 0.5f, CLIP_DISTANCE_MIN, CLIP_DISTANCE_MAX);
     // Room to back away to twice the distance of the box's far side.
-    out->far_plane = std::clamp((front + 2.0f * half_y) * 2.0f, out->near_plane + CLIP_DISTANCE_STEP,
+    out->far_plane = std::clamp((distance - farthest) * 2.0f, out->near_plane + CLIP_DISTANCE_STEP,
                                 CLIP_DISTANCE_MAX);
     out->world_scale = scale;
 }

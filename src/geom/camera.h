@@ -82,18 +82,22 @@ constexpr StartView SHIPPED_START_VIEW = {START_CAMERA, START_LIGHT_VECTOR, STAR
 // starts about a thousand units out), depth and the near plane treat every
 // model alike, whatever units its file uses.
 constexpr float FRAMED_RADIUS = 20.0f;
-// Share of the screen's height or width (whichever binds) that the front of
-// a framed model's box spans.
+// Share of the screen's height and width that a framed model's box may
+// span, measured from the centre.
 constexpr float FRAMED_SPAN = 0.8f;
+// How far above the horizontal a framed model is seen from (radians, 20
+// degrees): from the front, but flat models and open tops still show.
+constexpr float FRAMED_ELEVATION = 0.34906585f;
 
 // A view of the box low..high (surface coordinates) from the front: looking
-// along +y with z up as the shipped view does, centred on the box, far enough
-// back for its front face to span FRAMED_SPAN of the screen of the given
-// aspect (width / height), the world scale a multiple of the start one (so
-// the model's proportions stay) giving the box a radius of FRAMED_RADIUS,
-// near and far planes around it, and the light from behind the viewer's
-// right shoulder so what faces the camera is lit. A box with no extent or
-// non-finite corners gets the start scale and a camera FRAMED_RADIUS back.
+// along +y as the shipped view does but from FRAMED_ELEVATION above, z up,
+// aimed at the box's centre from just far enough for every corner of the
+// box to lie within FRAMED_SPAN of a screen of the given aspect (width /
+// height); the world scale a multiple of the start one (so the model's
+// proportions stay) giving the box a radius of FRAMED_RADIUS; near and far
+// planes around it; the light from behind the viewer's right shoulder so
+// what faces the camera is lit. A box with no extent or non-finite corners
+// gets the start scale and still a finite view.
 void frame_box(StartView* out, const Vector& low, const Vector& high, float aspect);
 
 // Puts the view in place: camera, light, planes and world scale, both spins

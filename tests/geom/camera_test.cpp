@@ -104,6 +104,60 @@ TEST_F(FrameTransform, ObjectSpinTurnsTheLightTheOtherWay) {
     }
 }
 
+// Any box, however odd, gives a finite view with the planes in order and
+// the start scale's proportions; a finite box has every corner in front of
+// the near plane and within the framed share of the screen.
+TEST_F(FrameTransform, FramingFitsEveryBoxInView) {
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* name;
+        Vector low, high;
+    };
+    const Case cases[] = {
+        {"unit cube", {-1, -1, -1, 0}, {1, 1, 1, 0}},
+        {"off centre, long along the view", {10, 5, -3, 0}, {11, 40, -2, 0}},
+        {"flat, no height", {-2, -1, 0.5f, 0}, {2, 1, 0.5f, 0}},
+        {"one point", {3, 3, 3, 0}, {3, 3, 3, 0}},
+        {"huge", {-1e30f, -1e30f, -1e30f, 0}, {1e30f, 1e30f, 1e30f, 0}},
+        {"tiny", {0, 0, 0, 0}, {1e-30f, 2e-30f, 1e-30f, 0}},
+        {"infinite", {-inf, 0, 0, 0}, {inf, 1, 1, 0}},
+        {"not a number", {nan, 0, 0, 0}, {1, nan, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartView view;
+        frame_box(&view, c.low, c.high, 640.0f / 480.0f);
+        const Vector* vectors[] = {&view.camera.right, &view.camera.up, &view.camera.back,
+                                   &view.camera.position, &view.light_vector};
+        for (const Vector* v : vectors)
+            EXPECT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
+        EXPECT_GE(view.near_plane, 1.0f);
+        EXPECT_GT(view.far_plane, view.near_plane);
+        EXPECT_LE(view.far_plane, 65535.0f);
+        EXPECT_TRUE(std::isfinite(view.world_scale.x) && view.world_scale.x > 0.0f);
+        EXPECT_FLOAT_EQ(view.world_scale.x, view.world_scale.y);
+        EXPECT_FLOAT_EQ(view.world_scale.x, 2.0f * view.world_scale.z);
+
+        const float bounds[] = {c.low.x, c.low.y, c.low.z, c.high.x, c.high.y, c.high.z};
+        bool finite = true;
+        for (float b : bounds) finite = finite && std::isfinite(b);
+        if (!finite) continue;
+        apply_start_view(view);
+        build_frame_transform();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector p = {corner & 1 ? c.high.x : c.low.x, corner & 2 ? c.high.y : c.low.y,
+                              corner & 4 ? c.high.z : c.low.z, 1.0f};
+            const Projected q = project(p);
+            EXPECT_GT(q.w, view.near_plane) << "corner " << corner;
+            EXPECT_LT(q.w, view.far_plane) << "corner " << corner;
+            EXPECT_GE(q.x, 0.1f * 640 - 1) << "corner " << corner;
+            EXPECT_LE(q.x, 0.9f * 640 + 1) << "corner " << corner;
+            EXPECT_GE(q.y, 0.1f * 480 - 1) << "corner " << corner;
+            EXPECT_LE(q.y, 0.9f * 480 + 1) << "corner " << corner;
+        }
+    }
+}
+
 TEST(CameraViewMatrix, TakesWorldPointsIntoEyeAxes) {
     const float s = std::sqrt(0.5f);
     Camera cam = {{s, s, 0, 0}, {0, 0, 1, 0}, {s, -s, 0, 0}, {3, -2, 5, 0}};
