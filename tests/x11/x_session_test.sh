@@ -3,7 +3,9 @@
 # xdotool), as a user would: keys, held arrows, a drag, a click, a capture run,
 # the resolution toggle twice and Escape. Waits on what can be observed (files,
 # window size, pixels), never on fixed sleeps alone.
-# Usage: x_session_test.sh PROGRAM SOURCE_ROOT WM_CLOSE
+# A last run opens a file named on the command line and takes one dropped on
+# its window through the X drag and drop protocol (XDND_DROP).
+# Usage: x_session_test.sh PROGRAM SOURCE_ROOT WM_CLOSE XDND_DROP
 set -u
 # The system's display libraries leak a little at exit (sanitizer builds); the
 # program's own memory is checked by the headless runs.
@@ -11,6 +13,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$1
 root=$2
 wm_close=$3
+xdnd_drop=$4
 TIMEOUT=${X_TEST_TIMEOUT:-60}
 
 for tool in Xvfb xdotool xwininfo import compare convert; do
@@ -219,4 +222,33 @@ sky=$(lit_per_mille "$work/third.png" 640x100+0+60)
     fail "the first view is turned by the pointer (ground $ground, sky $sky per mille lit)"
 "$wm_close" "$window" || fail "could not send the close request"
 expect_clean_end "the close request of the third run"
+
+# A file of one's own named on the command line: the window is named after it
+# and shows it. Then another is dropped on the window, as a file manager drops
+# one (its name has a blank, which the drop carries escaped): the window takes
+# its name and shows it instead.
+awk 'BEGIN { print 1; print "3 3"
+             for (i = 0; i < 4; i++) for (j = 0; j < 4; j++)
+                 print 1 - 2 * j / 3, (i % 3 && j % 3) ? -0.5 : 0, 1 - 2 * i / 3 }' >"$work/patch.bpt"
+cp "$work/data/ripla.txt" "$work/my scene.txt"
+find_named_window() {
+    window=$(xdotool search --onlyvisible --name "^Ripla - $1\$" | head -n 1) && [ -n "$window" ]
+}
+RIPLA_PLATFORM=sdl "$program" -res 640x480 "$work/patch.bpt" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+wait_for "a window named after patch.bpt" find_named_window 'patch\.bpt'
+wait_for "the opened patch in the window" lit_window
+shot "$work/patch.png"
+scene_part() { convert "$1" -crop 640x400+0+80 +repage "$2"; }
+"$xdnd_drop" "$window" "$work/my scene.txt" || fail "the window did not take the dropped file"
+wait_for "the window named after the dropped file" find_named_window 'my scene\.txt'
+shows_another() {
+    shot "$work/dropped.png" && scene_part "$work/patch.png" "$work/a.png" &&
+        scene_part "$work/dropped.png" "$work/b.png" &&
+        [ "$(pixels_differing "$work/a.png" "$work/b.png")" -gt 5000 ] && not_black "$work/b.png"
+}
+wait_for "the dropped file in the window" shows_another
+grep -q "couldn't" "$work/program.err" && fail "a box said a file could not be read"
+"$wm_close" "$window" || fail "could not send the close request"
+expect_clean_end "the close request of the run with files"
 echo "PASS"
