@@ -8,8 +8,10 @@
 #   bench/compare.sh [BUILD_DIR]        (run from the repository root)
 #
 # Records the shipped scene (environment map, specular, dynamic level of
-# detail and fog on) at 640x480, 1024x768 and 1600x1200 and two synthetic
-# workloads (fill: full-screen layers; small: 160 000 small triangles a
+# detail and fog on) at 640x480, 1024x768 and 1600x1200 and three synthetic
+# workloads (fill: four full-screen layers a frame, textured (mip-mapped) x
+# Gouraud with the depth test; plain: the same from one bilinear level, as a
+# plain OpenGL program would draw it; small: 160 000 small triangles a
 # frame) at 640x480 and 1024x768, then replays each on 1 and 2 cores through
 # rast-replay --threads N and both gl-replay modes (LP_NUM_THREADS=N),
 # every run pinned with taskset to the same cores (core 0, or cores 0 and
@@ -53,7 +55,7 @@ all=""
 for res in 640x480 1024x768 1600x1200; do
     all="$all scene-$res"
 done
-for kind in fill small; do
+for kind in fill plain small; do
     for width in 640 1024; do
         all="$all $kind-$width"x"$((width * 3 / 4))"
     done

@@ -1,9 +1,12 @@
-// rast-synthetic fill|small WIDTH FRAMES
+// rast-synthetic fill|plain|small WIDTH FRAMES
 //
 // Draws a synthetic workload through the generation-3 library (run it with
 // RIPLA_RAST_RECORD=path to make a recording for rast-replay and gl-replay):
 //   fill:  four full-screen perspective quads a frame, a bilinear 256 x 256
-//          texture modulated by Gouraud colour, depth test <=;
+//          RGB565 texture, mip-mapped, modulated by Gouraud colour, depth
+//          test <=, no fog, no blending;
+//   plain: the same with the texture's one level, bilinear, no mip-mapping
+//          (what a plain OpenGL program draws with GL_LINEAR);
 //   small: 160 000 small triangles a frame (200 patches of 20 x 20 quads),
 //          textured, Gouraud, depth test <=.
 // WIDTH is 640, 1024 or 1600 (4:3 heights). Exit code 2 on bad usage, 1 when
@@ -22,15 +25,15 @@ namespace {
 using Vertex = ScreenVertex;
 
 int usage() {
-    std::fprintf(stderr, "usage: rast-synthetic fill|small 640|1024|1600 FRAMES\n");
+    std::fprintf(stderr, "usage: rast-synthetic fill|plain|small 640|1024|1600 FRAMES\n");
     return 2;
 }
 
-// A 256 x 256 RGB565 checker with noise, its whole mip chain.
-std::vector<uint16_t> make_texture() {
+// A 256 x 256 RGB565 checker with noise, with its whole mip chain or alone.
+std::vector<uint16_t> make_texture(bool chain) {
     std::vector<uint16_t> t;
     uint32_t seed = 12345;
-    for (int32_t side = 256; side >= 1; side /= 2)
+    for (int32_t side = 256; side >= (chain ? 1 : 256); side /= 2)
         for (int32_t y = 0; y < side; ++y)
             for (int32_t x = 0; x < side; ++x) {
                 seed = seed * 1664525u + 1013904223u;
@@ -51,7 +54,8 @@ Vertex vertex(float x, float y, float w, float s, float t, float r, float g, flo
 
 int main(int argc, char** argv) {
     if (argc != 4) return usage();
-    const bool fill = std::strcmp(argv[1], "fill") == 0;
+    const bool plain = std::strcmp(argv[1], "plain") == 0;
+    const bool fill = plain || std::strcmp(argv[1], "fill") == 0;
     if (!fill && std::strcmp(argv[1], "small") != 0) return usage();
     const int32_t width = std::atoi(argv[2]), frames = std::atoi(argv[3]);
     const int32_t code = width == 640 ? RAST_RES_640x480 : width == 1024 ? RAST_RES_1024x768
@@ -66,13 +70,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     declare_screen_vertex_layout();
-    std::vector<uint16_t> texels = make_texture();
-    RastTexInfo info{0, 8, 0, RAST_TEXFMT_RGB_565, texels.data()};
+    std::vector<uint16_t> texels = make_texture(!plain);
+    RastTexInfo info{plain ? 8 : 0, 8, 0, RAST_TEXFMT_RGB_565, texels.data()};
     const uint32_t address = rastTexMinAddress(0);
     rastTexDownloadMipMap(0, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
     rastTexSource(0, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
     rastTexFilterMode(0, 1, 1);
-    rastTexMipMapMode(0, 1, 0);
+    rastTexMipMapMode(0, plain ? 0 : 1, 0);
     rastTexCombine(0, 1, 0, 1, 0, 0, 0);
     rastColorCombine(3, 1, 0, 1, 0);  // texture times vertex colour
     rastAlphaCombine(1, 0, 0, 0, 0);

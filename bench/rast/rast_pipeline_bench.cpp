@@ -163,10 +163,9 @@ void report_pixels(benchmark::State& state, double pixels_per_iteration) {
         benchmark::Counter(pixels_per_iteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void full_screen(benchmark::State& state, const PipelineState& s) {
+void full_screen(benchmark::State& state, const PipelineState& s, int32_t quads = 8) {
     raster_set_threads(int32_t(state.range(0)));
     Screen screen;
-    const int32_t quads = 8;
     const CpuSplit cpu;
     for (auto _ : state) draw_full_screen(s, screen, quads);
     cpu.report(state);
@@ -182,6 +181,24 @@ void BM_FullScreenTexturedFog(benchmark::State& state) {
     static const TextureMemory t0(1);
     PipelineState s = surface_state(t0, nullptr);
     full_screen(state, s);
+}
+
+// The plainest textured fill: four full-screen layers a frame, bilinear
+// 256 x 256 RGB565 texture x Gouraud colour, depth <=, no fog, no blending;
+// mip-mapped as the surfaces are, or from level 0 alone.
+void BM_FullScreenTexturedGouraud(benchmark::State& state) {
+    static const TextureMemory t0(1);
+    PipelineState s = surface_state(t0, nullptr);
+    s.fog_mode = 0;
+    full_screen(state, s, 4);
+}
+
+void BM_FullScreenTexturedGouraudOneLevel(benchmark::State& state) {
+    static const TextureMemory t0(1);
+    PipelineState s = surface_state(t0, nullptr);
+    s.fog_mode = 0;
+    s.units[0].mipmap_mode = 0;
+    full_screen(state, s, 4);
 }
 
 void BM_FullScreenTwoTexturesSpecularFog(benchmark::State& state) {
@@ -276,6 +293,8 @@ void BM_SmallTrianglesSurfaceStripOrder(benchmark::State& state) {
 
 BENCHMARK(BM_FullScreenGouraud)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenTexturedFog)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenTexturedGouraud)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenTexturedGouraudOneLevel)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenTwoTexturesSpecularFog)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallTrianglesGouraudDepth)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallTrianglesGouraudDepthStripOrder)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

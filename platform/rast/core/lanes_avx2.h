@@ -100,6 +100,32 @@ __attribute__((always_inline)) inline void gather_pair(const uint32_t* base, VI 
     second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xdd))};  // odd words
 }
 
+// The 2 x 2 block at each lane's index in rows `stride` apart: base[i],
+// base[i + 1], base[i + stride], base[i + stride + 1]. The indexes go
+// through memory once for both rows (the asm keeps the compiler from
+// extracting them lane by lane, two instructions each).
+__attribute__((always_inline)) inline void gather_quad(const uint32_t* base, VI index, int32_t stride, VI& g00,
+                                                       VI& g10, VI& g01, VI& g11) {
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index.v);
+    __asm__("" : "+m"(i));
+    const uint32_t* below = base + stride;
+    const auto rows = [&i](const uint32_t* b, VI& first, VI& second) {
+        const auto two = [b](int32_t k, int32_t l) {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k));
+            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(b + l)));
+        };
+        const __m256 x = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i[0], i[1])),
+                                                                     two(i[4], i[5]), 1));
+        const __m256 y = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i[2], i[3])),
+                                                                     two(i[6], i[7]), 1));
+        first = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88))};
+        second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xdd))};
+    };
+    rows(base, g00, g10);
+    rows(below, g01, g11);
+}
+
 // Eight 16-bit values, widened without sign.
 __attribute__((always_inline)) inline VI load_u16(const uint16_t* p) {
     return {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};

@@ -144,6 +144,11 @@ RAST_LANE void gather_pair(const uint32_t* base, VI index, VI& first, VI& second
     gather_pair_half(base, index.lo, first.lo, second.lo);
     gather_pair_half(base, index.hi, first.hi, second.hi);
 }
+// The 2 x 2 block at each lane's index in rows `stride` apart.
+RAST_LANE void gather_quad(const uint32_t* base, VI index, int32_t stride, VI& g00, VI& g10, VI& g01, VI& g11) {
+    gather_pair(base, index, g00, g10);
+    gather_pair(base + stride, index, g01, g11);
+}
 
 // Eight 16-bit values, widened without sign.
 RAST_LANE VI load_u16(const uint16_t* p) {

@@ -119,7 +119,11 @@ int32_t surface_kind(const ShadeState& st, bool depth_work, bool blend, bool alp
     if (c.add == ADD_LOCAL_ALPHA && st.alpha_local != SELECT_VERTEX) return SURFACE_NONE;
     if (c.add != ADD_NONE && c.add != ADD_LOCAL_ALPHA) return SURFACE_NONE;
     if (st.texture_units == 1) {
-        if (!passes(st.tex[0].rgb) || !surface_texture(st.tex[0])) return SURFACE_NONE;
+        if (!passes(st.tex[0].rgb)) return SURFACE_NONE;
+        const ShadeTexture& t = st.tex[0];
+        if (c.add == ADD_NONE && t.min_bilinear && t.mag_bilinear && !t.mipmap && !t.clamp_s && !t.clamp_t)
+            return SURFACE_MODULATE_ONE_LEVEL;
+        if (!surface_texture(t)) return SURFACE_NONE;
     } else if (st.texture_units == 2) {
         // Unit 1 passes its texel; unit 0 blends toward it by its alpha.
         const CombineOp& b = st.tex[0].rgb;

@@ -152,8 +152,14 @@ enum : int32_t { FOG_LUT_SIZE = 4096 };
 
 // The surfaces' own pass, which has routines of its own (see
 // surface_kind in shade_state.cpp for when it applies): texture x vertex
-// colour, or that plus vertex alpha (the specular).
-enum : int32_t { SURFACE_NONE = 0, SURFACE_MODULATE = 1, SURFACE_MODULATE_ADD_ALPHA = 2 };
+// colour, or that plus vertex alpha (the specular); and texture x vertex
+// colour from one bilinear texture without mip-mapping.
+enum : int32_t {
+    SURFACE_NONE = 0,
+    SURFACE_MODULATE = 1,
+    SURFACE_MODULATE_ADD_ALPHA = 2,
+    SURFACE_MODULATE_ONE_LEVEL = 3,
+};
 
 // Span routines chosen by the features that shape the inner loop.
 struct SpanKey {

@@ -81,10 +81,7 @@ struct SplitTexel {
     VI rb, ga;
 };
 
-RAST_INLINE SplitTexel split_texel(VI t) {
-    const VI m = vi(0x00ff00ff);
-    return {t & m, shr<8>(t) & m};
-}
+RAST_INLINE SplitTexel split_texel(VI t) { return {t & vi(0x00ff00ff), shr16<8>(t)}; }
 
 // (a (256 - f) + b f) / 256 per channel, f 0..256 given with nf = 256 - f,
 // both in each 16-bit half of the lane (see halves). Every product and sum
@@ -124,32 +121,96 @@ RAST_INLINE LodRow lod_row(const Plane& ps, const Plane& pt, const Plane& pq, fl
             pt.dy * row_q - row_t * pq.dy, pt.dy * pq.dx - pt.dx * pq.dy};
 }
 
+RAST_INLINE SplitTexel bilinear_split(VI g00, VI g10, VI g01, VI g11, VI fu, VI fv) {
+    const SplitTexel t00 = split_texel(g00), t10 = split_texel(g10), t01 = split_texel(g01), t11 = split_texel(g11);
+    const VI nfu = halves(vi(256) - fu), nfv = halves(vi(256) - fv);
+    fu = halves(fu);
+    fv = halves(fv);
+    const SplitTexel top{lerp_split(t00.rb, t10.rb, fu, nfu), lerp_split(t00.ga, t10.ga, fu, nfu)};
+    const SplitTexel bottom{lerp_split(t01.rb, t11.rb, fu, nfu), lerp_split(t01.ga, t11.ga, fu, nfu)};
+    return {lerp_split(top.rb, bottom.rb, fv, nfv), lerp_split(top.ga, bottom.ga, fv, nfv)};
+}
+
+// The surfaces' textures: bilinear both ways and wrapped, mip-mapped when
+// MIP (else level 0 throughout). The filtered texel per lane in split form,
+// the numbers sample_texture gives for such a texture. When every lane
+// reads one level and no lane's 2 x 2 block wraps (nearly every chunk), a
+// block is two neighbouring pairs a row apart, read with one index.
+template <bool MIP>
+RAST_STAGE SplitTexel sample_surface(const ShadeTexture& tx, const LodLanes& lod, VF s_w, VF t_w, VF w, VF xf) {
+    const TextureLevels& lv = *tx.levels;
+    const VF s = s_w * w, t = t_w * w;
+    VI level = vi(0);
+    if (MIP) {
+        const VF bs = lod.bs0 + lod.bs1 * xf, bt = lod.bt0 + lod.bt1 * xf;
+        const VF w2 = w * w;
+        const VF x = fmax(lod.a2, bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
+        const VI exponent = (shr<23>(bits_of(x)) & vi(255)) - vi(127);
+        level = imin(imax(sar<1>(exponent), vi(0)), vi(lv.level_count - 1));
+    }
+    const float limit = 1073741824.0f;  // 2^30, as in sample_texture
+    VI g00, g10, g01, g11, fu, fv;
+    if (!MIP || all_equal(level)) {
+        const int32_t k = first_lane(level);
+        const int32_t wmask = lv.width_mask[k], hmask = lv.height_mask[k];
+        const VI u = to_int_clamped(ffloor(s * vf(lv.scale_s[k])), -limit, limit) - vi(128);
+        const VI v = to_int_clamped(ffloor(t * vf(lv.scale_t[k])), -limit, limit) - vi(128);
+        fu = u & vi(255);
+        fv = v & vi(255);
+        const VI iu = sar<8>(u), iv = sar<8>(v);
+        const VI u0 = iu & vi(wmask), v0 = iv & vi(hmask);
+        const VI row0 = vi(lv.base[k]) + shlv(v0, vi(lv.width_log2[k]));
+        if (none(ieq(u0, vi(wmask)) | ieq(v0, vi(hmask)))) {
+            gather_quad(lv.texels, row0 + u0, wmask + 1, g00, g10, g01, g11);
+        } else {
+            const VI u1 = (iu + vi(1)) & vi(wmask);
+            const VI row1 = vi(lv.base[k]) + shlv((iv + vi(1)) & vi(hmask), vi(lv.width_log2[k]));
+            g00 = gather(lv.texels, row0 + u0);
+            g10 = gather(lv.texels, row0 + u1);
+            g01 = gather(lv.texels, row1 + u0);
+            g11 = gather(lv.texels, row1 + u1);
+        }
+    } else {
+        const VI base = gather(lv.base, level), wmask = gather(lv.width_mask, level);
+        const VI hmask = gather(lv.height_mask, level), wlog = gather(lv.width_log2, level);
+        const VI u = to_int_clamped(ffloor(s * gather(lv.scale_s, level)), -limit, limit) - vi(128);
+        const VI v = to_int_clamped(ffloor(t * gather(lv.scale_t, level)), -limit, limit) - vi(128);
+        fu = u & vi(255);
+        fv = v & vi(255);
+        const VI iu = sar<8>(u), iv = sar<8>(v);
+        const VI u0 = iu & wmask, u1 = (iu + vi(1)) & wmask;
+        const VI row0 = base + shlv(iv & hmask, wlog), row1 = base + shlv((iv + vi(1)) & hmask, wlog);
+        g00 = gather(lv.texels, row0 + u0);
+        g10 = gather(lv.texels, row0 + u1);
+        g01 = gather(lv.texels, row1 + u0);
+        g11 = gather(lv.texels, row1 + u1);
+    }
+    return bilinear_split(g00, g10, g01, g11, fu, fv);
+}
+
 // One texel per lane from s/w, t/w: level of detail, filter choice, address
 // mode, fetch and filter. w = 1 / q at the pixel, xf the column from the
 // plane's reference pixel.
-// SURFACE: the surfaces' textures, known to be bilinear both ways,
-// mip-mapped and wrapped, so the choices below fold away.
-template <bool SURFACE = false>
 RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s_w, VF t_w, VF w, VF xf) {
     const TextureLevels& lv = *tx.levels;
     VF s = s_w * w, t = t_w * w;
     VI level = vi(0);
-    VI bilinear = vi(SURFACE || tx.mag_bilinear ? -1 : 0);
-    if (SURFACE || tx.need_lod) {
+    VI bilinear = vi(tx.mag_bilinear ? -1 : 0);
+    if (tx.need_lod) {
         // lambda = log2(rho) + offset + bias = log2(x) / 2 with
         // x = rho^2 * 2^(2 (offset + bias)): the level is half x's exponent.
         VF bs = lod.bs0 + lod.bs1 * xf, bt = lod.bt0 + lod.bt1 * xf;
         VF w2 = w * w;
         VF x = fmax(lod.a2, bs * bs + bt * bt) * (w2 * w2) * vf(tx.lod_scale);
-        if (!SURFACE) bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
-        if (SURFACE || tx.mipmap) {
+        bilinear = select(flt(vf(1.0f), x), vi(tx.min_bilinear ? -1 : 0), bilinear);
+        if (tx.mipmap) {
             VI exponent = (shr<23>(bits_of(x)) & vi(255)) - vi(127);
             level = imin(imax(sar<1>(exponent), vi(0)), vi(lv.level_count - 1));
         }
     }
     VI base, wmask, hmask, wlog;
     VF scale_s, scale_t;
-    if (!(SURFACE || tx.mipmap) || all_equal(level)) {
+    if (!tx.mipmap || all_equal(level)) {
         int32_t k = first_lane(level);
         base = vi(lv.base[k]);
         wmask = vi(lv.width_mask[k]);
@@ -170,7 +231,7 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
     const float limit = 1073741824.0f;  // 2^30
     VI u = to_int_clamped(ffloor(s * scale_s), -limit, limit);
     VI v = to_int_clamped(ffloor(t * scale_t), -limit, limit);
-    if (!SURFACE && !tx.min_bilinear && !tx.mag_bilinear) {
+    if (!tx.min_bilinear && !tx.mag_bilinear) {
         VI iu = wrap_or_clamp(sar<8>(u), wmask, tx.low_s, tx.high_s);
         VI iv = wrap_or_clamp(sar<8>(v), hmask, tx.low_t, tx.high_t);
         return unpack_texel(gather(lv.texels, base + shlv(iv, wlog) + iu));
@@ -182,18 +243,10 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
     v = v - half;
     VI fu = u & vi(255) & bilinear, fv = v & vi(255) & bilinear;
     VI iu = sar<8>(u), iv = sar<8>(v);
-    VI u0, u1, v0, v1;
-    if (SURFACE) {  // wrap: the clamp bounds take every value
-        u0 = iu & wmask;
-        u1 = (iu + vi(1)) & wmask;
-        v0 = iv & hmask;
-        v1 = (iv + vi(1)) & hmask;
-    } else {
-        u0 = wrap_or_clamp(iu, wmask, tx.low_s, tx.high_s);
-        u1 = wrap_or_clamp(iu + vi(1), wmask, tx.low_s, tx.high_s);
-        v0 = wrap_or_clamp(iv, hmask, tx.low_t, tx.high_t);
-        v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
-    }
+    const VI u0 = wrap_or_clamp(iu, wmask, tx.low_s, tx.high_s);
+    const VI u1 = wrap_or_clamp(iu + vi(1), wmask, tx.low_s, tx.high_s);
+    const VI v0 = wrap_or_clamp(iv, hmask, tx.low_t, tx.high_t);
+    const VI v1 = wrap_or_clamp(iv + vi(1), hmask, tx.low_t, tx.high_t);
     VI row0 = base + shlv(v0, wlog), row1 = base + shlv(v1, wlog);
     VI g00, g10, g01, g11;
     if (none(andnot(ieq(u1, u0 + vi(1)), vi(-1)))) {  // no lane wraps or clamps: neighbours adjacent
@@ -205,13 +258,7 @@ RAST_STAGE Rgba sample_texture(const ShadeTexture& tx, const LodLanes& lod, VF s
         g01 = gather(lv.texels, row1 + u0);
         g11 = gather(lv.texels, row1 + u1);
     }
-    const SplitTexel t00 = split_texel(g00), t10 = split_texel(g10), t01 = split_texel(g01), t11 = split_texel(g11);
-    const VI nfu = halves(vi(256) - fu), nfv = halves(vi(256) - fv);
-    fu = halves(fu);
-    fv = halves(fv);
-    const SplitTexel top{lerp_split(t00.rb, t10.rb, fu, nfu), lerp_split(t00.ga, t10.ga, fu, nfu)};
-    const SplitTexel bottom{lerp_split(t01.rb, t11.rb, fu, nfu), lerp_split(t01.ga, t11.ga, fu, nfu)};
-    return join_split({lerp_split(top.rb, bottom.rb, fv, nfv), lerp_split(top.ga, bottom.ga, fv, nfv)});
+    return join_split(bilinear_split(g00, g10, g01, g11, fu, fv));
 }
 
 RAST_INLINE Rgba expand_565(VI c) {
@@ -352,7 +399,7 @@ RAST_STAGE void shade_chunk(const ShadeState& st, const Planes& p, const LaneBas
 // alpha (the environment map), texture x vertex colour (plus vertex alpha,
 // the specular), no alpha test, no blending. The same numbers as the
 // general routine for that state, without its masks.
-template <bool FOG, int TEX, bool ADD_ALPHA>
+template <bool FOG, int TEX, bool ADD_ALPHA, bool MIP>
 RAST_STAGE void shade_surface_chunk(const ShadeState& st, const Planes& p, const LaneBases& rb, VF xf, VI mask,
                                     uint16_t* cp, uint16_t* dp) {
     const VF w = vf(1.0f) / (rb.q + vf(p.q.dx) * xf);
@@ -368,10 +415,30 @@ RAST_STAGE void shade_surface_chunk(const ShadeState& st, const Planes& p, const
     if (ADD_ALPHA) vertex.a = to_int_clamped(rb.a + vf(p.a.dx) * xf, 0.0f, 255.0f);
 
     const VF s0 = rb.s0 + vf(p.s0.dx) * xf, t0 = rb.t0 + vf(p.t0.dx) * xf;
-    Rgba texture = sample_texture<true>(st.tex[0], rb.lod0, s0, t0, w, xf);
+    const SplitTexel texel = sample_surface<MIP>(st.tex[0], rb.lod0, s0, t0, w, xf);
+    if (TEX == 1 && !ADD_ALPHA) {
+        // The plain textured surface stays in split form to the end: one
+        // 16-bit multiply weighs red and blue, and the pack reads them there.
+        const VI red_blue = widen_factor(vertex.r) | shl<16>(widen_factor(vertex.b));
+        VI rb_out = shr16<8>(mul16(texel.rb, red_blue));
+        VI g_out = shr16<8>(mul16(texel.ga, widen_factor(vertex.g)));  // alpha's half times 0
+        if (FOG) {
+            const VI bucket = shr<FOG_LUT_SHIFT>(depth);
+            const VI f = halves(all_equal(bucket) ? vi(st.fog_lut[first_lane(bucket)]) : gather(st.fog_lut, bucket));
+            // Each half stays within 0..255: no borrow or carry between them.
+            rb_out = rb_out - shr16<8>(mul16(rb_out, f)) + shr16<8>(mul16(vi(st.fog_r | st.fog_b << 16), f));
+            g_out = g_out - shr16<8>(mul16(g_out, f)) + shr16<8>(mul16(vi(st.fog_g), f));
+        }
+        // pack_565 from the halves: red in bits 0-7, blue in 16-23, green in 0-7.
+        const VI packed = (shl<8>(rb_out) & vi(0xf800)) | (shl<3>(g_out) & vi(0x07e0)) | shr<19>(rb_out);
+        store_u16(cp, select(mask, packed, load_u16(cp)));
+        store_u16(dp, select(mask & vi(st.depth_write_mask), depth, stored_depth));
+        return;
+    }
+    Rgba texture = join_split(texel);
     if (TEX > 1) {
         const VF s1 = rb.s1 + vf(p.s1.dx) * xf, t1 = rb.t1 + vf(p.t1.dx) * xf;
-        const Rgba env = sample_texture<true>(st.tex[1], rb.lod1, s1, t1, w, xf);
+        const Rgba env = join_split(sample_surface<true>(st.tex[1], rb.lod1, s1, t1, w, xf));
         // Channels 0..255 and factors 0..256 in 32-bit lanes: the 16-bit
         // product is the whole product, the upper half stays 0.
         const VI f = widen_factor(env.a);
@@ -452,6 +519,7 @@ inline void copy_pixels(uint16_t* to, const uint16_t* from, int32_t count) {
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS, int SURFACE = SURFACE_NONE>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1, int32_t x_end) {
+    constexpr bool ADD_ALPHA = SURFACE == SURFACE_MODULATE_ADD_ALPHA, MIP = SURFACE != SURFACE_MODULATE_ONE_LEVEL;
     const int32_t width = st.target.width;
     const int32_t end = std::min(width, x_end);
     const VI lanes = lane_index_i();
@@ -471,7 +539,16 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
         const LaneBases rb = paired ? lane_bases(top_lanes, top, row_bases<TEX>(st, p, y + 1)) : lane_bases(top);
         uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
         uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
-        for (int32_t xa = x0[i]; xa < x1[i]; xa += 8) {
+        int32_t xa = x0[i];
+        if constexpr (SURFACE != SURFACE_NONE) {
+            // Chunks that lie whole in the span need neither a mask nor a
+            // copy: a loop of their own, the rest below as for any routine.
+            if (!paired)
+                for (; x1[i] - xa >= 8; xa += 8)
+                    shade_surface_chunk<FOG, TEX, ADD_ALPHA, MIP>(
+                        st, p, rb, vf(float(xa - p.ox)) + lanes_f, vi(-1), color_row + xa, depth_row + xa);
+        }
+        for (; xa < x1[i]; xa += 8) {
             VI mask;
             VF xf;
             // Pieces copied in and out: (row pointers, first pixel, count, lane).
@@ -517,7 +594,7 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
                 dp = depth;
             }
             if constexpr (SURFACE != SURFACE_NONE)
-                shade_surface_chunk<FOG, TEX, SURFACE == SURFACE_MODULATE_ADD_ALPHA>(st, p, rb, xf, mask, cp, dp);
+                shade_surface_chunk<FOG, TEX, ADD_ALPHA, MIP>(st, p, rb, xf, mask, cp, dp);
             else
                 shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
             for (int32_t k = 0; k < pieces; ++k) {
@@ -563,6 +640,9 @@ constexpr SpanFn surface_span(bool fog, int32_t textures) {
 }
 
 RAST_INLINE SpanFn select_span(const SpanKey& key) {
+    if (key.surface == SURFACE_MODULATE_ONE_LEVEL && key.textures == 1)
+        return key.fog ? &shade_span<true, true, 1, false, false, false, SURFACE_MODULATE_ONE_LEVEL>
+                       : &shade_span<true, false, 1, false, false, false, SURFACE_MODULATE_ONE_LEVEL>;
     if (key.surface == SURFACE_MODULATE && (key.textures == 1 || key.textures == 2))
         return surface_span<SURFACE_MODULATE>(key.fog, key.textures);
     if (key.surface == SURFACE_MODULATE_ADD_ALPHA && (key.textures == 1 || key.textures == 2))

@@ -172,14 +172,17 @@ TEST_F(SpanPaths, RandomStatesGiveTheSameImage) {
 
 // The surfaces' own pass has routines with its choices fixed; the same state
 // with an alpha test that always passes goes through the general routine
-// instead and must draw the same image, on both paths.
+// instead and must draw the same image, on both paths. One unit without
+// mip-mapping (from a texture with levels or without) has a routine too.
 TEST_F(SpanPaths, SurfaceRoutinesMatchTheGeneralOne) {
     std::mt19937 rng(5);
     for (int32_t units = 1; units <= 2; ++units)
         for (int32_t specular = 0; specular < 2; ++specular)
             for (int32_t fog = 0; fog < 2; ++fog)
                 for (int32_t write = 0; write < 2; ++write)
-                    for (int32_t round = 0; round < 3; ++round) {
+                    for (int32_t round = 0; round < (units == 1 ? 6 : 3); ++round) {
+                        // Rounds 3 to 5 of one unit: one level, of a 32 x 16 or 8 x 32 texture.
+                        const bool one_level = round >= 3;
                         PipelineState s = random_state(rng, 45, 29);
                         s.depth_mode = 2;
                         s.depth_function = 3;
@@ -196,6 +199,10 @@ TEST_F(SpanPaths, SurfaceRoutinesMatchTheGeneralOne) {
                             t.min_filter = t.mag_filter = t.mipmap_mode = 1;
                             t.clamp_s = t.clamp_t = 0;
                             t.source = textures()[u == 0 ? 0 : 1].view;  // both with mip levels
+                            if (one_level) {
+                                t.mipmap_mode = round == 3;  // on, but the texture has one level
+                                t.source = textures()[round == 3 ? 2 : 0].view;
+                            }
                             t.rgb_function = t.alpha_function = 1;
                             t.rgb_factor = t.alpha_factor = t.rgb_invert = t.alpha_invert = 0;
                         }
