@@ -287,9 +287,10 @@ struct RowBases {
     LodRow lod0, lod1;
 };
 
-// Row bases in lanes: one row's in all, or one row's in lanes 0-3 and the
-// next row's in lanes 4-7. Each lane's value is its row's scalar, so a pixel
-// comes out the same whichever way it is grouped.
+// Row bases in lanes: one row's in all, or each lane its own row's (rows
+// packed into one chunk). Each lane's value is its row's scalar, computed
+// by the same operations, so a pixel comes out the same whichever way it
+// is grouped.
 struct LaneBases {
     VF r, g, b, a, q, s0, t0, s1, t1;
     LodLanes lod0, lod1;
@@ -302,18 +303,36 @@ RAST_INLINE LaneBases lane_bases(const RowBases& b) {
             vf(b.t0), vf(b.s1), vf(b.t1), lod_lanes(b.lod0), lod_lanes(b.lod1)};
 }
 
-RAST_INLINE VF pick_row(VI top_lanes, float top, float bottom) { return select(top_lanes, vf(top), vf(bottom)); }
-
-RAST_INLINE LodLanes lod_lanes(VI top_lanes, const LodRow& t, const LodRow& b) {
-    return {pick_row(top_lanes, t.a2, b.a2), pick_row(top_lanes, t.bs0, b.bs0), pick_row(top_lanes, t.bs1, b.bs1),
-            pick_row(top_lanes, t.bt0, b.bt0), pick_row(top_lanes, t.bt1, b.bt1)};
+// lod_row with a row per lane.
+RAST_INLINE LodLanes lod_lanes(const Plane& ps, const Plane& pt, const Plane& pq, VF row_s, VF row_t, VF row_q) {
+    const VF as = vf(ps.dx) * row_q - row_s * vf(pq.dx), at = vf(pt.dx) * row_q - row_t * vf(pq.dx);
+    return {as * as + at * at, vf(ps.dy) * row_q - row_s * vf(pq.dy), vf(ps.dy * pq.dx - ps.dx * pq.dy),
+            vf(pt.dy) * row_q - row_t * vf(pq.dy), vf(pt.dy * pq.dx - pt.dx * pq.dy)};
 }
 
-RAST_INLINE LaneBases lane_bases(VI top_lanes, const RowBases& t, const RowBases& b) {
-    return {pick_row(top_lanes, t.r, b.r),   pick_row(top_lanes, t.g, b.g),   pick_row(top_lanes, t.b, b.b),
-            pick_row(top_lanes, t.a, b.a),   pick_row(top_lanes, t.q, b.q),   pick_row(top_lanes, t.s0, b.s0),
-            pick_row(top_lanes, t.t0, b.t0), pick_row(top_lanes, t.s1, b.s1), pick_row(top_lanes, t.t1, b.t1),
-            lod_lanes(top_lanes, t.lod0, b.lod0), lod_lanes(top_lanes, t.lod1, b.lod1)};
+// row_bases with a row per lane (counted from the plane's reference pixel).
+template <int TEX>
+RAST_INLINE LaneBases lane_row_bases(const ShadeState& st, const Planes& p, VF row) {
+    const auto at = [row](const Plane& q) { return vf(q.ref) + vf(q.dy) * row; };
+    LaneBases rb{};
+    if (st.needs & NEED_RGB) {
+        rb.r = at(p.r);
+        rb.g = at(p.g);
+        rb.b = at(p.b);
+    }
+    if (st.needs & NEED_ALPHA) rb.a = at(p.a);
+    if (st.needs & NEED_Q) rb.q = at(p.q);
+    if (TEX > 0) {
+        rb.s0 = at(p.s0);
+        rb.t0 = at(p.t0);
+        if (st.tex[0].need_lod) rb.lod0 = lod_lanes(p.s0, p.t0, p.q, rb.s0, rb.t0, rb.q);
+    }
+    if (TEX > 1) {
+        rb.s1 = at(p.s1);
+        rb.t1 = at(p.t1);
+        if (st.tex[1].need_lod) rb.lod1 = lod_lanes(p.s1, p.t1, p.q, rb.s1, rb.t1, rb.q);
+    }
+    return rb;
 }
 
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS>
@@ -511,11 +530,24 @@ inline void copy_pixels(uint16_t* to, const uint16_t* from, int32_t count) {
     if (count & 1) *to = *from;
 }
 
-// A chunk is eight pixels of one row, from the span's start on, or, where
-// two neighbouring rows both hold four pixels or fewer (the rows of small
-// textured triangles), both of them: lanes 0-3 the first, 4-7 the second. Chunks that
-// do not lie whole in one row work on a copy; the one call site keeps a
-// single copy of the chunk code.
+// Consecutive rows from the first whose pixels fit in eight lanes together
+// (the rows of small textured triangles), at most `limit`: 1 when the
+// first row alone fills a chunk or more.
+inline int32_t rows_packed(const int32_t* x0, const int32_t* x1, int32_t limit) {
+    int32_t n = x1[0] - x0[0], group = 1;
+    if (n > 8) return 1;
+    for (; group < limit; ++group) {
+        n += std::max(0, x1[group] - x0[group]);
+        if (n > 8) break;
+    }
+    return group;
+}
+
+// A chunk is eight pixels of one row, from the span's start on, or the
+// pixels of several rows packed into its lanes one row after another (see
+// rows_packed; lane k of row y at column x). Chunks that do not lie whole
+// in one row work on a copy; the one masked call site keeps a single copy
+// of the chunk code.
 template <bool DEPTH, bool FOG, int TEX, bool BLEND, bool PASS, bool UNIT_PASS, int SURFACE = SURFACE_NONE>
 void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows, const int32_t* x0,
                 const int32_t* x1, int32_t x_end) {
@@ -524,26 +556,49 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
     const int32_t end = std::min(width, x_end);
     const VI lanes = lane_index_i();
     const VF lanes_f = lane_index_f();
-    const VI top_lanes = igt(vi(4), lanes);
-    const VI column = lanes & vi(3);
     for (int32_t i = 0; i < rows;) {
         const int32_t y = y0 + i;
         if (x0[i] >= x1[i]) {
             ++i;
             continue;
         }
-        // Without texturing a chunk costs less than setting up a pair.
-        const bool paired = TEX > 0 && x1[i] - x0[i] <= 4 && i + 1 < rows && x0[i + 1] < x1[i + 1] &&
-                            x1[i + 1] - x0[i + 1] <= 4;
-        const RowBases top = row_bases<TEX>(st, p, y);
-        const LaneBases rb = paired ? lane_bases(top_lanes, top, row_bases<TEX>(st, p, y + 1)) : lane_bases(top);
+        // Without texturing a chunk costs less than packing rows.
+        const int32_t group = TEX > 0 ? rows_packed(x0 + i, x1 + i, std::min(rows - i, 8)) : 1;
+        // Pieces copied in and out: (row pointers, count, first lane).
+        uint16_t* piece_color[8] = {};
+        uint16_t* piece_depth[8] = {};
+        int32_t piece_count[8] = {}, piece_lane[8] = {};
+        int32_t pieces = 0;
+        LaneBases rb;
+        VI packed_x = vi(0), packed_mask = vi(0);
+        if (group > 1) {
+            VI row = vi(0);
+            int32_t n = 0;
+            for (int32_t k = 0; k < group; ++k) {
+                const int32_t count = x1[i + k] - x0[i + k];
+                if (count <= 0) continue;
+                const VI on = igt(lanes, vi(n - 1));
+                packed_x = select(on, lanes + vi(x0[i + k] - n), packed_x);
+                row = select(on, vi(y + k - p.oy), row);
+                const size_t at = size_t(y + k) * size_t(width) + size_t(x0[i + k]);
+                piece_color[pieces] = st.target.color + at;
+                if (DEPTH) piece_depth[pieces] = st.target.depth + at;
+                piece_count[pieces] = count;
+                piece_lane[pieces++] = n;
+                n += count;
+            }
+            packed_mask = igt(vi(n), lanes);
+            rb = lane_row_bases<TEX>(st, p, to_float(row));
+        } else {
+            rb = lane_bases(row_bases<TEX>(st, p, y));
+        }
         uint16_t* color_row = st.target.color + size_t(y) * size_t(width);
         uint16_t* depth_row = DEPTH ? st.target.depth + size_t(y) * size_t(width) : nullptr;
         int32_t xa = x0[i];
         if constexpr (SURFACE != SURFACE_NONE) {
             // Chunks that lie whole in the span need neither a mask nor a
             // copy: a loop of their own, the rest below as for any routine.
-            if (!paired)
+            if (group == 1)
                 for (; x1[i] - xa >= 8; xa += 8)
                     shade_surface_chunk<FOG, TEX, ADD_ALPHA, MIP>(
                         st, p, rb, vf(float(xa - p.ox)) + lanes_f, vi(-1), color_row + xa, depth_row + xa);
@@ -551,29 +606,12 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
         for (; xa < x1[i]; xa += 8) {
             VI mask;
             VF xf;
-            // Pieces copied in and out: (row pointers, first pixel, count, lane).
             uint16_t color[8] = {}, depth[8] = {};
             uint16_t* cp = color_row + xa;
             uint16_t* dp = DEPTH ? depth_row + xa : nullptr;
-            int32_t pieces = 0;
-            uint16_t* piece_color[2] = {};
-            uint16_t* piece_depth[2] = {};
-            int32_t piece_count[2] = {}, piece_lane[2] = {};
-            if (paired) {
-                const VI xs = select(top_lanes, vi(x0[i]), vi(x0[i + 1])) + column;
-                mask = select(top_lanes, igt(vi(x1[i]), xs), igt(vi(x1[i + 1]), xs));
-                xf = to_float(xs - vi(p.ox));
-                const size_t next = size_t(y + 1) * size_t(width);
-                pieces = 2;
-                piece_color[0] = color_row + x0[i];
-                piece_color[1] = st.target.color + next + x0[i + 1];
-                if (DEPTH) {
-                    piece_depth[0] = depth_row + x0[i];
-                    piece_depth[1] = st.target.depth + next + x0[i + 1];
-                }
-                piece_count[0] = x1[i] - x0[i];
-                piece_count[1] = x1[i + 1] - x0[i + 1];
-                piece_lane[1] = 4;
+            if (group > 1) {
+                mask = packed_mask;
+                xf = to_float(packed_x - vi(p.ox));
             } else {
                 const VI xs = vi(xa) + lanes;
                 mask = igt(xs, vi(x0[i] - 1)) & igt(vi(x1[i]), xs);
@@ -601,9 +639,9 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
                 copy_pixels(piece_color[k], color + piece_lane[k], piece_count[k]);
                 if (DEPTH) copy_pixels(piece_depth[k], depth + piece_lane[k], piece_count[k]);
             }
-            if (paired) break;
+            if (group > 1) break;
         }
-        i += paired ? 2 : 1;
+        i += group;
     }
 }
 

@@ -220,3 +220,51 @@ TEST_F(SpanPaths, SurfaceRoutinesMatchTheGeneralOne) {
                                 << write << ", simd " << simd;
                     }
 }
+
+// Rows of small triangles share a chunk, each lane its own row; drawn a
+// row at a time (a clip window one row high) every row has chunks of its
+// own. Both must give the same pixels, whatever the state, on both paths.
+TEST_F(SpanPaths, RowsPackedIntoAChunkGiveTheSameImageAsRowByRow) {
+    std::mt19937 rng(31);
+    for (int32_t round = 0; round < 60; ++round) {
+        PipelineState s = random_state(rng, 45, 29);
+        if (round % 3 == 0) {  // textured Gouraud with the depth test, as the surfaces draw
+            s.depth_mode = 2;
+            s.depth_function = 3;
+            s.fog_mode = round % 2 ? 2 : 0;
+            s.alpha_test_function = 7;
+            s.blend_rgb_src = 4;
+            s.blend_rgb_dst = 0;
+            s.color_combine = {3, 1, 0, 1, 0};
+            s.texture_units = 1;
+            TexUnitState& t = s.units[0];
+            t = {1, 1, round % 6 == 0, 0, t.lod_bias, 0, 0, 1, 0, 1, 0, 0, 0, textures()[0].view};
+        }
+        std::vector<RVertex> v;
+        std::uniform_real_distribution<float> pos(0, 44), size(-4, 4), col(0, 255), w(0.5f, 3000), st(-300, 600);
+        for (int32_t i = 0; i < 30; ++i) {
+            const float x = pos(rng), y = pos(rng) * 0.65f;
+            for (int32_t k = 0; k < 3; ++k) {
+                const float q = 1.0f / w(rng);
+                v.push_back({x + size(rng), y + size(rng), q, col(rng), col(rng), col(rng), col(rng), st(rng) * q,
+                             st(rng) * q, st(rng) * q, st(rng) * q});
+            }
+        }
+        for (int32_t simd = 0; simd < 2; ++simd) {
+            raster_set_simd(simd);
+            Canvas whole(45, 29, 0x1234, 0x8000), rows(45, 29, 0x1234, 0x8000);
+            PipelineState a = s;
+            touch(a);
+            for (size_t i = 0; i < v.size(); i += 3) raster_triangle(a, whole.target(), v[i], v[i + 1], v[i + 2]);
+            for (int32_t y = 0; y < 29; ++y) {
+                PipelineState b = s;
+                b.clip_y0 = y;
+                b.clip_y1 = y + 1;
+                touch(b);
+                for (size_t i = 0; i < v.size(); i += 3) raster_triangle(b, rows.target(), v[i], v[i + 1], v[i + 2]);
+            }
+            raster_flush();
+            ASSERT_TRUE(whole.color == rows.color && whole.depth == rows.depth) << "round " << round << ", simd " << simd;
+        }
+    }
+}
