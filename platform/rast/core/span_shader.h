@@ -564,30 +564,23 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
         }
         // Without texturing a chunk costs less than packing rows.
         const int32_t group = TEX > 0 ? rows_packed(x0 + i, x1 + i, std::min(rows - i, 8)) : 1;
-        // Pieces copied in and out: (row pointers, count, first lane).
-        uint16_t* piece_color[8] = {};
-        uint16_t* piece_depth[8] = {};
-        int32_t piece_count[8] = {}, piece_lane[8] = {};
-        int32_t pieces = 0;
         LaneBases rb;
         VI packed_x = vi(0), packed_mask = vi(0);
+        int32_t packed = 0;  // pixels in the lanes, each at its offset in the target
+        size_t packed_offset[8];
         if (group > 1) {
             VI row = vi(0);
-            int32_t n = 0;
             for (int32_t k = 0; k < group; ++k) {
                 const int32_t count = x1[i + k] - x0[i + k];
                 if (count <= 0) continue;
-                const VI on = igt(lanes, vi(n - 1));
-                packed_x = select(on, lanes + vi(x0[i + k] - n), packed_x);
+                const VI on = igt(lanes, vi(packed - 1));
+                packed_x = select(on, lanes + vi(x0[i + k] - packed), packed_x);
                 row = select(on, vi(y + k - p.oy), row);
                 const size_t at = size_t(y + k) * size_t(width) + size_t(x0[i + k]);
-                piece_color[pieces] = st.target.color + at;
-                if (DEPTH) piece_depth[pieces] = st.target.depth + at;
-                piece_count[pieces] = count;
-                piece_lane[pieces++] = n;
-                n += count;
+                for (int32_t c = 0; c < count; ++c) packed_offset[packed + c] = at + size_t(c);
+                packed += count;
             }
-            packed_mask = igt(vi(n), lanes);
+            packed_mask = igt(vi(packed), lanes);
             rb = lane_row_bases<TEX>(st, p, to_float(row));
         } else {
             rb = lane_bases(row_bases<TEX>(st, p, y));
@@ -609,37 +602,49 @@ void shade_span(const ShadeState& st, const Planes& p, int32_t y0, int32_t rows,
             uint16_t color[8] = {}, depth[8] = {};
             uint16_t* cp = color_row + xa;
             uint16_t* dp = DEPTH ? depth_row + xa : nullptr;
+            // Pieces copied in and out: (row pointer, count).
+            int32_t pieces = 0, piece_count = 0;
+            uint16_t* piece_color = nullptr;
+            uint16_t* piece_depth = nullptr;
             if (group > 1) {
                 mask = packed_mask;
                 xf = to_float(packed_x - vi(p.ox));
+                for (int32_t k = 0; k < packed; ++k) {
+                    color[k] = st.target.color[packed_offset[k]];
+                    if (DEPTH) depth[k] = st.target.depth[packed_offset[k]];
+                }
+                cp = color;
+                dp = depth;
             } else {
                 const VI xs = vi(xa) + lanes;
                 mask = igt(xs, vi(x0[i] - 1)) & igt(vi(x1[i]), xs);
                 xf = vf(float(xa - p.ox)) + lanes_f;
                 if (end - xa < 8) {  // the row, or the part of it this call may touch, ends inside the chunk
                     pieces = 1;
-                    piece_color[0] = cp;
-                    piece_depth[0] = dp;
-                    piece_count[0] = end - xa;
+                    piece_color = cp;
+                    piece_depth = dp;
+                    piece_count = end - xa;
+                    copy_pixels(color, piece_color, piece_count);
+                    if (DEPTH) copy_pixels(depth, piece_depth, piece_count);
+                    cp = color;
+                    dp = depth;
                 }
-            }
-            if (pieces > 0) {
-                for (int32_t k = 0; k < pieces; ++k) {
-                    copy_pixels(color + piece_lane[k], piece_color[k], piece_count[k]);
-                    if (DEPTH) copy_pixels(depth + piece_lane[k], piece_depth[k], piece_count[k]);
-                }
-                cp = color;
-                dp = depth;
             }
             if constexpr (SURFACE != SURFACE_NONE)
                 shade_surface_chunk<FOG, TEX, ADD_ALPHA, MIP>(st, p, rb, xf, mask, cp, dp);
             else
                 shade_chunk<DEPTH, FOG, TEX, BLEND, PASS, UNIT_PASS>(st, p, rb, xf, mask, cp, dp);
-            for (int32_t k = 0; k < pieces; ++k) {
-                copy_pixels(piece_color[k], color + piece_lane[k], piece_count[k]);
-                if (DEPTH) copy_pixels(piece_depth[k], depth + piece_lane[k], piece_count[k]);
+            if (pieces > 0) {
+                copy_pixels(piece_color, color, piece_count);
+                if (DEPTH) copy_pixels(piece_depth, depth, piece_count);
             }
-            if (group > 1) break;
+            if (group > 1) {
+                for (int32_t k = 0; k < packed; ++k) {
+                    st.target.color[packed_offset[k]] = color[k];
+                    if (DEPTH) st.target.depth[packed_offset[k]] = depth[k];
+                }
+                break;
+            }
         }
         i += group;
     }
