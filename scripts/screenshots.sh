@@ -2,8 +2,10 @@
 # Makes the README's pictures from the shipped scene: four stills at
 # 512 x 384 through tools/contact_sheet (docs/screenshots/NAME.png) and a
 # short animation of the rippling pool under the spinning lighting
-# (docs/screenshots/pool.gif, with ImageMagick's convert). Run from anywhere
-# after building; the program plays a fixed script on a virtual clock.
+# (docs/screenshots/pool.gif, with ImageMagick's convert); and the vase of
+# data/vase.bpt as it opens (docs/screenshots/vase.png), checked to show
+# what its caption says. Run from anywhere after building; the program
+# plays a fixed script on a virtual clock.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -60,4 +62,29 @@ RIPLA_PLATFORM=headless RIPLA_FRAME_MS=40 RIPLA_SCRIPT=spin.txt \
     "$root/build/ripla3" -res 512x384 -screencapture 48 >/dev/null
 frames=$(ls scrn*.tga | sort -V)
 convert -delay 8 -loop 0 $frames -auto-orient -resize 320x240 -layers Optimize "$root/docs/screenshots/pool.gif"
-echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green}.png and pool.gif"
+rm -f scrn*.tga
+
+# The vase opened as a user opens a file, at its first frames.
+cat >vase.txt <<'SCRIPT'
+frames 3
+key Enter
+frames 2
+key Escape
+SCRIPT
+RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=vase.txt \
+    "$root/build/ripla3" -res 512x384 -screencapture 1 "$root/data/vase.bpt" >/dev/null
+"$root/build/tools/contact_sheet/contact_sheet" "$work" vase scrn0.tga
+# The caption says framed and lit from the viewer's side: the model (what is
+# not the black background) fills a fair part of the picture, covers its
+# centre, and is well lit on average.
+cover=$(convert vase.png -colorspace gray -threshold 3% -format '%[fx:mean]' info:)
+level=$(convert vase.png -colorspace gray -format '%[fx:mean]' info:)
+centre=$(convert vase.png -colorspace gray -format '%[fx:p{w/2,h/2}]' info:)
+if ! awk -v c="$cover" -v l="$level" -v m="$centre" \
+        'BEGIN { exit !(c > 0.08 && c < 0.9 && l / c > 0.25 && m > 0.1) }'; then
+    echo "screenshots: the vase is not shown framed and lit (share of the picture $cover," \
+         "mean level on it $level / $cover, centre $centre)" >&2
+    exit 1
+fi
+cp vase.png "$root/docs/screenshots/vase.png"
+echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green,vase}.png and pool.gif"
