@@ -8,6 +8,7 @@
 #include "app/control_point_drag.h"
 #include "app/frame_loop.h"
 #include "app/input_fixture.h"
+#include "app/user_surface_file.h"
 #include "surface/control_normals.h"
 #include "surface/test_files.h"
 
@@ -246,6 +247,24 @@ TEST_F(DragTest, ReloadForgetsTheDragTheSelectionAndTheUndoRecords) {
     key_down(VK_U);
     key_down(VK_U);
     EXPECT_TRUE(copy_set() == reloaded);
+}
+
+// Opening another file replaces the set the same way.
+TEST_F(DragTest, OpeningAnotherFileForgetsTheUndoRecords) {
+    ScratchFolder folder;
+    const std::string path = folder.file("other.txt");
+    surfaces[0].control_points[5].y += 0.0017f;  // not kept by the file's two decimals
+    int error_number = 0;
+    ASSERT_EQ(save_surface_file(path.c_str(), &error_number), 1);
+    grab(surfaces[0].control_points[5]);
+    mouse_to(input_state.cursor.x + 20, input_state.cursor.y - 10);
+    ASSERT_EQ(open_user_surface_file(path.c_str()), 1);
+    EXPECT_EQ(input_state.selected_point, nullptr);
+    const SetCopy opened = copy_set();
+    mouse_to(input_state.cursor.x + 15, input_state.cursor.y);
+    key_down(VK_U);
+    EXPECT_TRUE(copy_set() == opened);
+    user_surface_file_shown = 0;
 }
 
 }  // namespace
