@@ -84,7 +84,8 @@ std::string replaced_path(const char* path) {
 // new room.
 int write_in_place(const std::string& target, const char* bytes, size_t size, int* error_number) {
     const Descriptor file(open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) return fail(error_number, errno);
+    struct stat old_file;
+    if (file.fd < 0 || fstat(file.fd, &old_file) != 0) return fail(error_number, errno);
     std::string old_bytes;
     if (!read_all(file.fd, &old_bytes)) return fail(error_number, errno);
     const size_t old_size = old_bytes.size();
@@ -97,6 +98,10 @@ int write_in_place(const std::string& target, const char* bytes, size_t size, in
     const size_t common = size < old_size ? size : old_size;
     bool ok = write_at(file.fd, bytes, common, 0);
     ok = ok && (size >= old_size || ftruncate(file.fd, off_t(size)) == 0);
+    // A write clears a setgid bit; the owner may set it again.
+    struct stat written;
+    if (ok && fstat(file.fd, &written) == 0 && written.st_mode != old_file.st_mode)
+        (void)fchmod(file.fd, old_file.st_mode & 07777);
     ok = ok && fsync(file.fd) == 0;
     if (ok) return 1;
 
@@ -217,6 +222,8 @@ int replace_file(const char* path, const char* bytes, size_t size, int* error_nu
         unlinkat(folder.fd, temporary.c_str(), 0);
         return fail(error_number, error);
     };
+    if (!write_at(file.fd, bytes, size, 0)) return discard(errno);
+    // After the write, which would clear a setgid bit.
     if (exists) {
         const Kept kept = keep_identity(file.fd, target.c_str(), old_file);
         if (kept == Kept::NO_RIGHT) {
@@ -225,7 +232,7 @@ int replace_file(const char* path, const char* bytes, size_t size, int* error_nu
         }
         if (kept == Kept::FAILED) return discard(errno);
     }
-    if (!write_at(file.fd, bytes, size, 0) || fsync(file.fd) != 0) return discard(errno);
+    if (fsync(file.fd) != 0) return discard(errno);
     const int closed = close(file.fd);
     file.fd = -1;
     if (closed != 0) return discard(errno);

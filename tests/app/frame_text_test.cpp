@@ -6,6 +6,7 @@
 #include "app/app_main.h"
 #include "app/frame_loop.h"
 #include "app/frame_text.h"
+#include "app/status_message.h"
 #include "console/console.h"
 #include "tests/console/headless_display.h"
 
@@ -25,6 +26,7 @@ protected:
         view_settings.screen_width = width;
         view_settings.screen_height = height;
         frame_stats = FrameStats{};
+        status_message = StatusMessage{};
         unsetenv("RIPLA_NO_FONT");
         console_open(width, height, CONSOLE_COLUMNS, CONSOLE_ROWS, STATISTICS_COLOUR);
     }
@@ -66,6 +68,23 @@ TEST_F(FrameText, TheCaptureMessageFollowsTheStatisticsWhileARunGoes) {
 
     draw_frame_text(10, 0);
     EXPECT_EQ(row_text(2), "");
+}
+
+// Under the statistics (and a capture message) while it is due; the clock wraps.
+TEST_F(FrameText, AStatusMessageShowsForAFewSeconds) {
+    show_status_message("save failed: %s", "no space left on device");
+    view_settings.capture_countdown = 1;
+    draw_frame_text(10, 1);
+    EXPECT_EQ(row_text(2), "SCREEN CAPTURED...1 MORE TO GO...");
+    EXPECT_EQ(row_text(4), "SAVE FAILED: NO SPACE LEFT ON DEVICE");
+
+    status_message.shown_at_ms = os_time_ms() - STATUS_MESSAGE_MS;
+    draw_frame_text(10, 0);
+    EXPECT_EQ(row_text(2), "");
+
+    status_message.shown_at_ms = 0xfffff800u;
+    EXPECT_NE(due_status_message(0x100u), nullptr);
+    EXPECT_EQ(due_status_message(0xfffff800u + STATUS_MESSAGE_MS), nullptr);
 }
 
 TEST_F(FrameText, TheHelpScreenAtStartUpValues) {

@@ -7,6 +7,7 @@
 
 #include "app/input_fixture.h"
 #include "app/key_commands.h"
+#include "app/status_message.h"
 #include "surface/test_files.h"
 
 namespace {
@@ -45,14 +46,27 @@ TEST_F(SurfaceKeysTest, SThenLKeepsTheMeshesRoundedAndDropsTheSelection) {
     EXPECT_EQ(surfaces[0].control_points[3].z, -0.5f);
 }
 
-TEST_F(SurfaceKeysTest, AFailedReloadStillDropsTheSelectionAndAFailedSaveIsQuiet) {
-    // No data folder: the save cannot write, the reload cannot read.
-    key_down(VK_S);
-    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
+TEST_F(SurfaceKeysTest, AFailedReloadStillDropsTheSelection) {
     input_state.selected_point = &surfaces[0].control_points[0];
-    key_down(VK_L);
+    key_down(VK_L);  // no data folder: nothing to read
     EXPECT_EQ(input_state.selected_point, nullptr);
     EXPECT_EQ(surface_count, 2);  // a file that cannot be opened leaves the set
+}
+
+// S says for a few seconds where the set went, or why it could not.
+TEST_F(SurfaceKeysTest, SSaysWhereItSavedOrWhyItFailed) {
+    key_down(VK_S);  // no data folder
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
+    const uint32_t now = os_time_ms();
+    ASSERT_NE(due_status_message(now), nullptr);
+    EXPECT_STREQ(due_status_message(now), "save failed: no such file or directory");
+    EXPECT_NE(due_status_message(now + STATUS_MESSAGE_MS - 1), nullptr);
+    EXPECT_EQ(due_status_message(now + STATUS_MESSAGE_MS), nullptr) << "gone after a few seconds";
+
+    std::filesystem::create_directory("data");
+    key_down(VK_S);
+    ASSERT_NE(due_status_message(os_time_ms()), nullptr);
+    EXPECT_STREQ(due_status_message(os_time_ms()), "saved to data/ripla.txt");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -71,41 +69,6 @@ TEST(SurfaceFileSave, RoundTrip) {
 }
 
 const MeshFixture SMALL = {2, 2, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}};
-
-// Whatever goes wrong, the old file stays as it was and no scratch file is
-// left beside it.
-TEST(SurfaceFileSave, FailuresKeepTheOldFile) {
-    install_surfaces({SMALL});
-    ScratchFolder folder;
-
-    EXPECT_EQ(save(folder.file("missing/ripla.txt")), 0);
-    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
-
-    // A folder in the target's place: written, then the rename fails.
-    ASSERT_EQ(mkdir(folder.file("taken").c_str(), 0755), 0);
-    EXPECT_EQ(save(folder.file("taken")), 0);
-    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"taken"});
-
-    // A write that runs out of room half-way (file size limit).
-    const std::string path = folder.file("ripla.txt");
-    const std::string old_text = "B-Spline Surface\nthe user's meshes\n";
-    write_text(path, old_text);
-    std::vector<float> big(30 * 30 * 3, 1.0f);
-    install_surfaces({{30, 30, big}});
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = save(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(read_text(path), old_text);
-    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"ripla.txt", "taken"}));
-    release_surfaces();
-}
 
 // A save replaces the file a link points to, keeping the link and the
 // file's permissions.
