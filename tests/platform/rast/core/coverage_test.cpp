@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "platform/rast/core/pipeline.h"
 #include "tests/platform/rast/core/canvas.h"
@@ -151,6 +152,31 @@ TEST(Coverage, ClipWindowLimitsDrawing) {
     }
 }
 
+namespace {
+
+// Checks every pixel of the canvas against the triangle's edge functions at
+// the pixel centres; X and Y are the vertices on the 1/256 grid.
+void expect_as_edge_functions(const Canvas& c, int64_t X[3], int64_t Y[3], const std::string& label) {
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            bool inside = area != 0;
+            for (int32_t i = 0; i < 3 && inside; ++i) {
+                const int32_t j = (i + 1) % 3;
+                const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+                const int64_t e = dx * (256 * y + 128 - Y[i]) - dy * (256 * x + 128 - X[i]);
+                inside = e > 0 || (e == 0 && (dy < 0 || (dy == 0 && dx > 0)));
+            }
+            ASSERT_EQ(c.at(x, y), inside ? ONE_HIT : 0) << x << "," << y << " " << label;
+        }
+}
+
+}  // namespace
+
 TEST(Coverage, EveryPixelAsTheEdgeFunctionsSay) {
     // Single triangles against the edge functions evaluated at every pixel
     // centre, with vertices on the 1/256 grid, many of them on pixel centres
@@ -174,25 +200,33 @@ TEST(Coverage, EveryPixelAsTheEdgeFunctionsSay) {
             raster_triangle(s, c.target(), vtx(X[0] / 256.0f, Y[0] / 256.0f), vtx(X[1] / 256.0f, Y[1] / 256.0f),
                             vtx(X[2] / 256.0f, Y[2] / 256.0f));
             raster_flush();
-            const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-            if (area < 0) {
-                std::swap(X[1], X[2]);
-                std::swap(Y[1], Y[2]);
-            }
-            for (int32_t y = 0; y < c.height; ++y)
-                for (int32_t x = 0; x < c.width; ++x) {
-                    bool inside = area != 0;
-                    for (int32_t i = 0; i < 3 && inside; ++i) {
-                        const int32_t j = (i + 1) % 3;
-                        const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
-                        const int64_t e = dx * (256 * y + 128 - Y[i]) - dy * (256 * x + 128 - X[i]);
-                        inside = e > 0 || (e == 0 && (dy < 0 || (dy == 0 && dx > 0)));
-                    }
-                    ASSERT_EQ(c.at(x, y), inside ? ONE_HIT : 0)
-                        << x << "," << y << " case " << n << " threads " << threads;
-                }
+            expect_as_edge_functions(c, X, Y, "case " + std::to_string(n) + " threads " + std::to_string(threads));
+            if (HasFatalFailure()) return;
         }
         EXPECT_TRUE(c.guards_intact());
     }
     raster_set_threads(1);
+}
+
+TEST(Coverage, EdgesWhoseFirstRowDivisionComesOutLow) {
+    // The set-up divides from a rounded reciprocal; for these edges the
+    // first row's quotient lands one below the floor and must be corrected
+    // upward, or a pixel with edge value +1 is lost. Random triangles almost
+    // never meet such an edge. Vertices in 1/256 pixel.
+    const int64_t fixtures[][6] = {
+        {0, 55, 1785, 1073, -512, 1280},  // pixel (0, 0) has edge value +1
+        {1785, 1073, -512, 1280, 0, 55},  // the same, named from another vertex
+        {0, 55, 1785, 1073, 569, 1280},   // the edge as a long side
+        {0, 55, 1785, 1073, -2, 1032},
+    };
+    Canvas c(12, 8);
+    const PipelineState s = counting_state(c.width, c.height);
+    for (const auto& f : fixtures) {
+        int64_t X[3] = {f[0], f[2], f[4]}, Y[3] = {f[1], f[3], f[5]};
+        c.clear(0, 0xffff);
+        raster_triangle(s, c.target(), vtx(X[0] / 256.0f, Y[0] / 256.0f), vtx(X[1] / 256.0f, Y[1] / 256.0f),
+                        vtx(X[2] / 256.0f, Y[2] / 256.0f));
+        raster_flush();
+        expect_as_edge_functions(c, X, Y, "fixture " + std::to_string(&f - fixtures));
+    }
 }
