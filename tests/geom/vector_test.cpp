@@ -1,6 +1,10 @@
 #include "geom/vector.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -122,6 +126,34 @@ TEST(VectorNormalize, ZeroVectorStaysZero) {
     EXPECT_EQ(f.x, 0.0f);
     EXPECT_EQ(f.y, 0.0f);
     EXPECT_EQ(f.z, 0.0f);
+}
+
+// Float steps between two floats of the same sign (or zero).
+int64_t ulps_apart(float a, float b) {
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    if (ia < 0) ia = INT32_MIN - ia;  // ordered like the values
+    if (ib < 0) ib = INT32_MIN - ib;
+    return std::llabs(int64_t(ia) - int64_t(ib));
+}
+
+// Our own sine and cosine against the C library's, taken in double and
+// rounded to float, over a sweep of -7..7: at most one float step apart
+// (where the double lies near a halfway point), and cosine_of gives the
+// same bits as sin_cos.
+TEST(SinCos, WithinAFloatStepOfTheCLibraryFromMinusSevenToSeven) {
+    int64_t worst_sine = 0, worst_cosine = 0;
+    for (int32_t i = -70000; i <= 70000; ++i) {
+        const float angle = float(i) * 1.0e-4f;
+        float s, c;
+        sin_cos(angle, &s, &c);
+        worst_sine = std::max(worst_sine, ulps_apart(s, float(std::sin(double(angle)))));
+        worst_cosine = std::max(worst_cosine, ulps_apart(c, float(std::cos(double(angle)))));
+        ASSERT_EQ(cosine_of(angle), c) << angle;
+    }
+    EXPECT_LE(worst_sine, 1);
+    EXPECT_LE(worst_cosine, 1);
 }
 
 }  // namespace
