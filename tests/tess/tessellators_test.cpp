@@ -172,10 +172,12 @@ TEST_F(Tessellators, PolyNormalsFollowTheSurfaceAndVanishOnAPoint) {
 // A white line per vertex, before the triangles, from the vertex a quarter
 // surface unit along the normal. On a wall 3 units ahead (60 world units,
 // the scale being 20) that faces the eye, the tip lies 5 world units nearer:
-// its screen offset from the centre grows by 60 / 55.
+// its screen offset from the centre grows by 60 / 55. With environment
+// mapping on, both ends carry the vertex's environment coordinates.
 TEST_F(Tessellators, DrawnNormalsComeFirstAndReachAQuarterUnitTowardTheEye) {
     make_wall(mesh, 4, 4, 3.0f, 1.0f);
     view_settings.draw_normals = 1;
+    view_settings.environment_map = 1;
     for (const int32_t control_normals : {1, 0})
     for (Tessellator t : {tessellate_patch_direct, tessellate_patch_forward}) {
         SCOPED_TRACE(control_normals);
@@ -201,6 +203,11 @@ TEST_F(Tessellators, DrawnNormalsComeFirstAndReachAQuarterUnitTowardTheEye) {
             const float grow = 60.0f / tip_w;
             EXPECT_NEAR(tip.x - 320.0f, (base.x - 320.0f) * grow, 0.01f);
             EXPECT_NEAR(tip.y - 240.0f, (base.y - 240.0f) * grow, 0.01f);
+            EXPECT_NE(patch_grid[k].s1, 0.0f) << "an environment coordinate to carry";
+            EXPECT_EQ(base.s1, patch_grid[k].s1);
+            EXPECT_EQ(base.t1, patch_grid[k].t1);
+            EXPECT_EQ(tip.s1, patch_grid[k].s1);
+            EXPECT_EQ(tip.t1, patch_grid[k].t1);
         }
         for (size_t k = 9; k < draws.size(); ++k) EXPECT_NE(draws[k].name, "rastDrawLine");
     }
