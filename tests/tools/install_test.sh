@@ -46,4 +46,31 @@ launch 'frames 3\nkey S\nframes 2\nkey Escape\n'
     fail "S did not write the user's copy"
 cmp -s "$prefix/share/ripla/data/ripla.txt" "$work/installed.txt" || fail "the installed surface file changed"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the launcher wrote into the folder it was started from"
+
+# Started through a link on PATH, as a user or a package manager puts it there.
+mkdir -p "$work/path"
+ln -s "$prefix/bin/ripla" "$work/path/ripla"
+rm -rf "$user"
+printf 'frames 3\nkey Escape\n' >"$work/script"
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" PATH="$work/path:$PATH" \
+    RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT="$work/script" ripla \
+    >"$work/out" 2>"$work/err") || fail "the launcher started through a link ended with status $?"
+cmp -s "$user/data/ripla.txt" "$work/installed.txt" || fail "started through a link, it did not seed $user/data"
+
+# A seeding copy cut short (a file-size limit standing in for a full disk)
+# leaves no partial file behind, so the next run seeds the whole file.
+rm -rf "$user"
+(ulimit -f 4; launch 'frames 3\nkey Escape\n') >/dev/null 2>&1 && fail "the launcher ran with its data cut short"
+launch 'frames 3\nkey Escape\n'
+cmp -s "$user/data/ripla.txt" "$work/installed.txt" || fail "a copy cut short was kept as the user's file"
+[ -z "$(ls -A "$user/data" | grep -v '^\(ripla.txt\|tex.tga\|env.tga\)$')" ] ||
+    fail "the cut copy left files behind: $(ls -A "$user/data")"
+
+# Installed data missing: a plain message naming what is missing.
+mv "$prefix/share/ripla/data/tex.tga" "$work/tex.tga"
+rm -rf "$user"
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" "$prefix/bin/ripla" >"$work/out" 2>"$work/err") &&
+    fail "the launcher ran without its installed data"
+grep -q "ripla: .*$prefix/share/ripla/data/tex.tga is missing" "$work/err" ||
+    fail "no plain message for the missing data: $(cat "$work/err")"
 echo PASS
