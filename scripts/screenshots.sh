@@ -5,7 +5,10 @@
 # (docs/screenshots/pool.gif, with ImageMagick's convert); and the vase of
 # data/vase.bpt as it opens (docs/screenshots/vase.png), checked to show
 # what its caption says. Run from anywhere after building; the program
-# plays a fixed script on a virtual clock.
+# plays a fixed script on a virtual clock. With the page built
+# (scripts/build_web.sh) it also takes the page's picture
+# (docs/screenshots/web-page.png) from the page running in Chromium, written
+# only when it shows the scene.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -88,3 +91,10 @@ if ! awk -v c="$cover" -v l="$level" -v m="$centre" \
 fi
 cp vase.png "$root/docs/screenshots/vase.png"
 echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green,vase}.png and pool.gif"
+
+if [ -f "$root/build-web/web/index.html" ]; then
+    (cd "$root/tests/web" && npm ci --no-audit --no-fund >/dev/null)
+    node "$root/scripts/page_picture.mjs" "$root/docs/screenshots/web-page.png"
+else
+    echo "the page is not built (scripts/build_web.sh): docs/screenshots/web-page.png not made again" >&2
+fi

@@ -14,13 +14,13 @@
   const program = query.get('program') === 'ripla2' ? 'ripla2' : 'ripla3';
   // The threaded build needs shared memory, which a browser grants only to
   // a cross-origin isolated page.
-  const threaded = self.crossOriginIsolated === true && query.get('mt') !== '0';
+  let threaded = self.crossOriginIsolated === true && query.get('mt') !== '0';
 
   const args = [];
   if (query.get('res')) args.push('-res', query.get('res'));
   if (query.get('screencapture')) args.push('-screencapture', query.get('screencapture'));
   const env = {};
-  const switches = { frame_ms: 'RIPLA_FRAME_MS', board: 'RIPLA_BOARD', threads: 'RIPLA_RAST_THREADS',
+  const switches = { frame_ms: 'RIPLA_FRAME_MS', board: 'RIPLA_BOARD',
                      platform: 'RIPLA_PLATFORM', no_font: 'RIPLA_NO_FONT' };
   for (const [name, variable] of Object.entries(switches)) {
     if (query.has(name)) env[variable] = query.get(name);
@@ -30,20 +30,54 @@
   if (script !== null) env.RIPLA_SCRIPT = '/input_script.txt';
   if (query.get('sums') === '1') env.RIPLA_FRAME_SUMS = '/frame_sums.txt';
 
-  // The calling thread draws too, so the workers are one fewer than the threads.
-  const threads = Math.max(1, Math.min(16, parseInt(env.RIPLA_RAST_THREADS || '', 10) ||
-                                       Math.min(navigator.hardwareConcurrency || 1, 8)));
-
   // What the tests read; the page shows the same.
   const page = self.riplaPage = { program, threaded, frames: 0, ended: false, exitCode: null,
-                                  boxes: [], saved: 0, captures: [], module: null,
+                                  boxes: [], saved: 0, captures: [], module: null, notices: [],
                                   // times=1: when each frame was shown (the bench reads them)
-                                  frameTimes: query.get('times') === '1' ? [] : null };
+                                  frameTimes: query.get('times') === '1' ? [] : null,
+                                  // inputs=1: each key and button message the program was given
+                                  inputs: query.get('inputs') === '1' ? [] : null };
 
   document.getElementById('program').value = program;
   document.getElementById('res').value = query.get('res') || '';
-  document.getElementById('mode').textContent =
-    threaded ? 'threaded build (' + threads + ' threads)' : 'one thread';
+  const mode = document.getElementById('mode');
+
+  function notice(text) {
+    page.notices.push(text);
+    const line = document.createElement('div');
+    line.className = 'notice';
+    line.textContent = text;
+    document.getElementById('notices').appendChild(line);
+  }
+
+  // The program's own thread limits (thread_limits.js, made from its
+  // source at build time) bound what the page asks for; the calling thread
+  // draws too, so the workers are one fewer than the threads.
+  function thread_count() {
+    const limits = self.riplaThreadLimits;
+    const asked = query.get('threads');
+    if (asked !== null) {
+      const n = Number(asked);
+      if (Number.isInteger(n) && n >= 1 && n <= limits.max) return n;
+      notice('threads=' + asked + ' is not a whole number from 1 to ' + limits.max + '; using the default');
+    }
+    return Math.max(1, Math.min(navigator.hardwareConcurrency || 1, limits.defaultMax));
+  }
+  function choose_build() {
+    delete env.RIPLA_RAST_THREADS;
+    if (!threaded) {
+      mode.textContent = 'one thread';
+      return 0;
+    }
+    const threads = thread_count();
+    env.RIPLA_RAST_THREADS = String(threads);
+    mode.textContent = 'threaded build (' + threads + ' threads)';
+    return threads - 1;
+  }
+  if (!threaded && query.has('threads')) {
+    notice('threads=' + query.get('threads') + ' ignored: this page runs the one-thread build' +
+           (self.crossOriginIsolated === true ? '' : ' (the server does not make it cross-origin isolated)'));
+  }
   for (const id of ['program', 'res']) {
     document.getElementById(id).addEventListener('change', (event) => {
       query.set(id, event.target.value);
@@ -139,7 +173,20 @@
     if (page.frames % 8 === 0) look_for_files();
   }
 
+  // A fault (a trap, an exception in the page's part) stops the program:
+  // the page says so and why, once.
+  function on_stop(what) {
+    if (page.ended) return;
+    page.ended = true;
+    page.stopped = String(what);
+    if (document.pointerLockElement) document.exitPointerLock();
+    status.className = 'ended';
+    status.textContent = program + ' stopped: ' + what + '. Reload the page to start it again.';
+    console.error(program + ' stopped:', what);
+  }
+
   function on_exit(code) {
+    if (page.ended) return;
     page.ended = true;
     page.exitCode = code;
     look_for_files();
@@ -148,10 +195,12 @@
     status.textContent = program + ' has ended (exit code ' + code + '). Reload the page to start it again.';
   }
 
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());  // the right button picks
+
   const config = {
     canvas,
     arguments: args,
-    riplaWorkers: threaded ? threads - 1 : 0,
+    riplaWorkers: 0,
     print: write_log,
     printErr: write_log,
     preRun: [(module) => {
@@ -166,18 +215,33 @@
       box.textContent = caption + ': ' + text;
     },
     onExit: on_exit,
-    onAbort(what) {
-      page.ended = true;
-      status.className = 'ended';
-      status.textContent = program + ' stopped: ' + what;
-    },
+    onAbort: on_stop,
+    onStop: on_stop,
+    onInput: page.inputs ? (message, code) => page.inputs.push([message, code]) : undefined,
   };
 
-  const loader = document.createElement('script');
-  loader.src = program + (threaded ? '-mt' : '') + '.js';
-  loader.onload = () => {
-    createRipla(config).then((module) => { page.module = module; });
-  };
-  loader.onerror = () => { status.textContent = 'could not load ' + loader.src; };
-  document.body.appendChild(loader);
+  // The threaded build when the page may run it, else (or when it cannot be
+  // loaded) the one-thread build beside it.
+  function load() {
+    config.riplaWorkers = choose_build();
+    const file = program + (threaded ? '-mt' : '') + '.js';
+    const loader = document.createElement('script');
+    loader.src = file;
+    loader.onload = () => {
+      createRipla(config).then((module) => { page.module = module; }, on_stop);
+    };
+    loader.onerror = () => {
+      loader.remove();
+      if (threaded) {
+        notice('could not load ' + file + ': running the one-thread build');
+        threaded = page.threaded = false;
+        load();
+        return;
+      }
+      status.className = 'ended';
+      status.textContent = 'could not load ' + file;
+    };
+    document.body.appendChild(loader);
+  }
+  load();
 })();

@@ -1,6 +1,8 @@
 // The browser through emscripten's HTML5 API. The page's canvas is the
 // window: it takes the size of the image last presented and the page
-// scales it to fit. Keys and mouse buttons come from the canvas; the mouse
+// scales it to fit. Keys and mouse buttons come from the canvas; every key
+// and button the program saw go down is released when the page loses the
+// focus or is hidden, since the browser then sends no release. The mouse
 // look moves a pointer of our own by the mouse's movement, all of it while
 // the pointer is locked to the canvas (after a click), only during a drag
 // otherwise, so the page stays usable. Message boxes are the page's own
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/os/backend.h"
@@ -26,14 +29,22 @@ constexpr const char* CANVAS = "#canvas";
 // Written by the event callbacks, read and emptied by the message pump.
 struct PendingEvent {
     uint32_t message;
-    uint32_t code;     // virtual key, or mouse button flags
+    uint32_t code;     // virtual key, or the mouse message's flags as the event left them
     uint32_t lparam;   // key messages' repeat and release bits
     double dx, dy;     // mouse movement in canvas pixels
 };
 
+// A key the program saw go down: its place on the keyboard, and the virtual
+// key its press was given, which its release must carry too.
+struct HeldKey {
+    std::string code;
+    uint32_t key;
+};
+
 struct WebState {
     std::vector<PendingEvent> pending;
-    uint32_t buttons = 0;      // held mouse buttons as message flags
+    std::vector<HeldKey> held_keys;
+    uint32_t buttons = 0;      // held mouse buttons as message flags, as events arrive
     bool shift = false;
     bool control = false;
     bool locked = false;       // the pointer is locked to the canvas
@@ -66,8 +77,8 @@ struct CodePair {
     uint32_t key;
 };
 
-// Keys by their place on the keyboard (KeyboardEvent.code), so the layout
-// does not matter; letters, digits and function keys are ranges below.
+// Keys by their place on the keyboard (KeyboardEvent.code); letters, digits
+// and function keys are ranges below.
 constexpr CodePair KEYS[] = {
     {"Backspace", 0x08},     {"Tab", 0x09},           {"Enter", VK_RETURN},
     {"NumpadEnter", VK_RETURN}, {"ShiftLeft", VK_SHIFT}, {"ShiftRight", VK_SHIFT},
@@ -103,23 +114,89 @@ uint32_t virtual_key(const char* code) {
     return 0;
 }
 
+// Letters and + and - by what the key types, as the desktop reads the key's
+// symbol, so they are where the keyboard's labels say on any layout; every
+// other key (arrows, F1, Enter, Escape, Shift, the keypad) by its place.
+uint32_t virtual_key(const char* key, const char* code) {
+    if (std::strncmp(code, "Numpad", 6) != 0 && key[0] != '\0' && key[1] == '\0') {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z') return (uint32_t)(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z') return (uint32_t)c;
+        if (c == '+') return VK_OEM_PLUS;
+        if (c == '-') return VK_OEM_MINUS;
+    }
+    return virtual_key(code);
+}
+
+void post_key_up(const HeldKey& held) {
+    // Repeat count 1, "was down", "being released".
+    web.pending.push_back({WM_KEYUP, held.key, 1u | 1u << 30 | 1u << 31, 0, 0});
+}
+
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
     web.shift = event->shiftKey;
+    auto held = std::find_if(web.held_keys.begin(), web.held_keys.end(),
+                             [&](const HeldKey& k) { return k.code == event->code; });
+    if (type == EMSCRIPTEN_EVENT_KEYUP) {
+        // Every release of a key the program saw pressed reaches it, Ctrl or not.
+        if (held == web.held_keys.end()) return EM_FALSE;
+        post_key_up(*held);
+        web.held_keys.erase(held);
+        return EM_TRUE;
+    }
     // The browser's own shortcuts with Ctrl or Meta (reload, close, ...) stay the browser's.
     if (event->ctrlKey || event->metaKey) return EM_FALSE;
-    const uint32_t key = virtual_key(event->code);
+    const uint32_t key = held != web.held_keys.end() ? held->key : virtual_key(event->key, event->code);
     if (!key) return EM_FALSE;
-    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    // Repeat count 1; "was down" for repeats and releases, "being released" for releases.
-    uint32_t lparam = 1u;
-    if (!down || event->repeat) lparam |= 1u << 30;
-    if (!down) lparam |= 1u << 31;
-    web.pending.push_back({down ? (uint32_t)WM_KEYDOWN : (uint32_t)WM_KEYUP, key, lparam, 0, 0});
+    // Repeat count 1; "was down" for repeats.
+    const bool repeat = held != web.held_keys.end();
+    web.pending.push_back({WM_KEYDOWN, key, 1u | (repeat ? 1u << 30 : 0u), 0, 0});
+    if (!repeat) web.held_keys.push_back({event->code, key});
     return EM_TRUE;  // handled: no scrolling, no browser shortcut
+}
+
+uint32_t mouse_flags() {
+    return web.buttons | (web.shift ? (uint32_t)MK_SHIFT : 0u) | (web.control ? (uint32_t)MK_CONTROL : 0u);
 }
 
 uint32_t button_flag(unsigned short button) {
     return button == 0 ? (uint32_t)MK_LBUTTON : button == 2 ? (uint32_t)MK_RBUTTON : 0u;
+}
+
+void post_button(uint32_t flag, bool down) {
+    uint32_t message;
+    if (flag == MK_LBUTTON) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    else message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    if (down) web.buttons |= flag;
+    else web.buttons &= ~flag;
+    web.pending.push_back({message, mouse_flags(), 0, 0, 0});
+}
+
+// One release per press: the window's listener, the canvas's, a lost focus
+// and a hidden page may each see the same release; the first posts it.
+void release_button(uint32_t flag) {
+    if (!(web.buttons & flag)) return;
+    post_button(flag, false);
+    if (!web.buttons) web.dragging = false;
+}
+
+void release_everything() {
+    for (const HeldKey& held : web.held_keys) post_key_up(held);
+    web.held_keys.clear();
+    release_button(MK_LBUTTON);
+    release_button(MK_RBUTTON);
+    web.shift = false;
+    web.control = false;
+}
+
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
+    release_everything();
+    return EM_FALSE;
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden) release_everything();
+    return EM_FALSE;
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
@@ -136,31 +213,25 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void*) {
         }
         web.last_x = event->clientX;
         web.last_y = event->clientY;
-        if (dx != 0 || dy != 0) web.pending.push_back({WM_MOUSEMOVE, 0, 0, dx, dy});
+        if (dx != 0 || dy != 0) web.pending.push_back({WM_MOUSEMOVE, mouse_flags(), 0, dx, dy});
         return EM_FALSE;
     }
     const uint32_t flag = button_flag(event->button);
     if (!flag) return EM_FALSE;
-    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    if (down) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         web.last_x = event->clientX;
         web.last_y = event->clientY;
         web.dragging = true;
+        if (!(web.buttons & flag)) post_button(flag, true);
+    } else {
+        release_button(flag);
     }
-    uint32_t message;
-    if (flag == MK_LBUTTON) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    else message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    web.pending.push_back({message, flag, 0, 0, 0});
     return EM_TRUE;
 }
 
 // A release outside the canvas still ends the drag.
 EM_BOOL on_window_mouse_up(int, const EmscriptenMouseEvent* event, void*) {
-    const uint32_t flag = button_flag(event->button);
-    if (flag && (web.buttons & flag) && !web.locked) {
-        web.pending.push_back({flag == MK_LBUTTON ? (uint32_t)WM_LBUTTONUP : (uint32_t)WM_RBUTTONUP,
-                               flag, 0, 0, 0});
-    }
+    if (const uint32_t flag = button_flag(event->button)) release_button(flag);
     return EM_FALSE;
 }
 
@@ -184,10 +255,10 @@ OsPoint clamp_to_confinement(OsPoint p) {
     return p;
 }
 
-uintptr_t mouse_flags() {
-    return web.buttons | (web.shift ? (uintptr_t)MK_SHIFT : 0u) |
-           (web.control ? (uintptr_t)MK_CONTROL : 0u);
-}
+// What reached the program, for a page that asks to hear of it (its tests).
+EM_JS(void, note_input, (uint32_t message, uint32_t code), {
+    if (Module['onInput']) Module['onInput'](message, code);
+});
 
 void web_pump_events() {
     WindowRecord* window = newest_window();
@@ -211,20 +282,16 @@ void web_pump_events() {
             if (step_x == 0 && step_y == 0) break;
             web.pointer = clamp_to_confinement(
                 {web.pointer.x + (int32_t)step_x, web.pointer.y + (int32_t)step_y});
-            queue_post(window->handle, WM_MOUSEMOVE, mouse_flags(),
+            queue_post(window->handle, WM_MOUSEMOVE, e.code,
                        os_make_lparam(web.pointer.x, web.pointer.y), &web.pointer);
             break;
         }
-        default: {
-            const bool down = e.message == WM_LBUTTONDOWN || e.message == WM_RBUTTONDOWN;
-            if (down) web.buttons |= e.code;
-            else web.buttons &= ~e.code;
-            if (!web.buttons) web.dragging = false;
-            queue_post(window->handle, e.message, mouse_flags(),
+        default:
+            queue_post(window->handle, e.message, e.code,
                        os_make_lparam(web.pointer.x, web.pointer.y), nullptr);
             break;
         }
-        }
+        if (e.message != WM_MOUSEMOVE) note_input(e.message, e.code);
     }
 }
 
@@ -289,8 +356,8 @@ int web_show_message_box(OsWindow*, const char* text, const char* caption, uint3
     const char* kind = "information";
     if ((flags & 0xF0u) == MB_ICONERROR) kind = "error";
     if ((flags & 0xF0u) == MB_ICONQUESTION) kind = "question";
-    web.buttons = 0;
-    web.dragging = false;
+    // The dialog takes the releases of what is held now.
+    release_everything();
     return page_dialog(text, caption, kind, (flags & 0x0Fu) == MB_OKCANCEL ? 1 : 0);
 }
 
@@ -312,6 +379,9 @@ int web_create_window(WindowRecord* window) {
                                     on_window_mouse_up);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                               on_pointer_lock);
+    emscripten_set_blur_callback(CANVAS, nullptr, EM_TRUE, on_blur);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on_visibility);
     window->native = &web;
     return 1;
 }
@@ -361,11 +431,14 @@ EM_JS(void, wait_for_page, (int32_t vsync), {
         }
     });
     // Once suspended, main no longer returns to the runtime that started
-    // it: the page hears of its end (and exit status) from here.
+    // it: the page hears of its end (and exit status) from here, and of a
+    // fault that stops it.
     if (!Module.endWatched && Asyncify.currData) {
         Module.endWatched = true;
         Asyncify.whenDone().then(function(status) {
             if (Module['onExit']) Module['onExit'](status);
+        }, function(error) {
+            if (Module['onStop']) Module['onStop'](error);
         });
     }
 });

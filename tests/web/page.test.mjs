@@ -3,10 +3,11 @@
 // native build, frame by frame, on one thread and on two.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  ROOT, canvas_pixels, open_page, page_url, read_page_file, run_native, start_browser,
+  ROOT, WEB_DIR, canvas_pixels, open_page, page_url, read_page_file, run_native, start_browser,
   start_server, wait_for_end, wait_frames, wait_until,
 } from './harness.mjs';
 
@@ -135,6 +136,8 @@ describe('a scripted run gives the native frames', () => {
           const got = sums_of((await read_page_file(page, '/frame_sums.txt')).toString());
           const at = first_difference(got, expected);
           assert.equal(at, -1, 'first different frame: page ' + got[at] + ', native ' + expected[at]);
+          // Visitors read the program's own messages only.
+          assert.doesNotMatch(await page.locator('#log').textContent(), /emscripten|Blocking on the main thread/);
 
           // The captures and the saved file, as the page offers them for download.
           const captures = await page.evaluate(() => self.riplaPage.captures);
@@ -197,6 +200,129 @@ test('a file of the user, opened or dropped, is what L loads', LIMIT, async () =
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+// What reaches the program as key and button messages.
+const WM = { KEYDOWN: 0x100, KEYUP: 0x101, LBUTTONDOWN: 0x201, LBUTTONUP: 0x202, RBUTTONDOWN: 0x204,
+             RBUTTONUP: 0x205 };
+const VK = { SHIFT: 0x10, LEFT: 0x25, UP: 0x26, RIGHT: 0x27, ADD: 0x6B, OEM_PLUS: 0xBB, OEM_MINUS: 0xBD };
+
+// Dispatches the events in one turn of the page and returns, once the
+// program has had two frames to take them, the messages it was given.
+async function messages_after(page, events) {
+  await page.evaluate((list) => {
+    self.riplaPage.inputs.length = 0;
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    for (const [kind, type, init, where] of list) {
+      const target = where === 'window' ? window : where === 'body' ? document.body : canvas;
+      if (type === 'hidden') {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        delete document.hidden;
+        delete document.visibilityState;
+      } else if (kind === 'key') {
+        target.dispatchEvent(new KeyboardEvent(type, { bubbles: true, cancelable: true, ...init }));
+      } else if (kind === 'mouse') {
+        target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, clientX: box.left + 10,
+                                                    clientY: box.top + 10, ...init }));
+      } else {
+        target.dispatchEvent(new FocusEvent(type));
+      }
+    }
+  }, events);
+  await wait_frames(page, 2);
+  return page.evaluate(() => self.riplaPage.inputs.map(([message, code]) => [message, code]));
+}
+
+const only = (messages, kind) => messages.filter(([message]) => message === kind);
+
+test('every press reaches the program with its release, once, whatever the layout or the focus', LIMIT, async () => {
+  const { page, errors, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20',
+                                                                          inputs: '1' }));
+  try {
+    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 3);
+    const down = (key, code, more = {}) => ['key', 'keydown', { key, code, ...more }];
+    const up = (key, code, more = {}) => ['key', 'keyup', { key, code, ...more }];
+    const ctrl = { ctrlKey: true };
+    // Letters and + and - by what the key types, the rest by place; a
+    // release carries its press's key even when Shift changed what it types.
+    for (const [events, expected, what] of [
+      [[down('ArrowUp', 'ArrowUp'), down('Control', 'ControlLeft', ctrl), up('ArrowUp', 'ArrowUp', ctrl)],
+       [[WM.KEYDOWN, VK.UP], [WM.KEYUP, VK.UP]], 'a release with Ctrl held'],
+      [[down('Shift', 'ShiftLeft', { shiftKey: true }), up('Shift', 'ShiftLeft', ctrl)],
+       [[WM.KEYDOWN, VK.SHIFT], [WM.KEYUP, VK.SHIFT]], 'Shift let go with Ctrl held'],
+      [[down('r', 'KeyR', ctrl)], [], 'the browser keeps Ctrl shortcuts'],
+      [[down('z', 'KeyY'), up('z', 'KeyY')], [[WM.KEYDOWN, 0x5A], [WM.KEYUP, 0x5A]], 'German Z'],
+      [[down('a', 'KeyQ'), up('a', 'KeyQ')], [[WM.KEYDOWN, 0x41], [WM.KEYUP, 0x41]], 'French A'],
+      [[down('+', 'BracketRight'), up('+', 'BracketRight')], [[WM.KEYDOWN, VK.OEM_PLUS], [WM.KEYUP, VK.OEM_PLUS]],
+       'German +'],
+      [[down('-', 'Slash'), up('-', 'Slash')], [[WM.KEYDOWN, VK.OEM_MINUS], [WM.KEYUP, VK.OEM_MINUS]], 'German -'],
+      [[down('=', 'Equal'), up('+', 'Equal', { shiftKey: true })],
+       [[WM.KEYDOWN, VK.OEM_PLUS], [WM.KEYUP, VK.OEM_PLUS]], 'US = then Shift'],
+      [[down('+', 'NumpadAdd'), up('+', 'NumpadAdd')], [[WM.KEYDOWN, VK.ADD], [WM.KEYUP, VK.ADD]], 'keypad +'],
+      [[down('ArrowLeft', 'ArrowLeft'), ['mouse', 'mousedown', { button: 0 }], ['focus', 'blur', {}, 'window']],
+       [[WM.KEYDOWN, VK.LEFT], [WM.LBUTTONDOWN], [WM.KEYUP, VK.LEFT], [WM.LBUTTONUP]], 'the page lost the focus'],
+      [[down('ArrowRight', 'ArrowRight'), ['mouse', 'mousedown', { button: 2, buttons: 2 }], ['page', 'hidden']],
+       [[WM.KEYDOWN, VK.RIGHT], [WM.RBUTTONDOWN], [WM.KEYUP, VK.RIGHT], [WM.RBUTTONUP]], 'the page was hidden'],
+      [[['mouse', 'mousedown', { button: 0 }], ['mouse', 'mouseup', { button: 0 }]],
+       [[WM.LBUTTONDOWN], [WM.LBUTTONUP]], 'a click on the picture'],
+      [[['mouse', 'mousedown', { button: 0 }], ['mouse', 'mouseup', { button: 0 }, 'body']],
+       [[WM.LBUTTONDOWN], [WM.LBUTTONUP]], 'a release beside the picture'],
+      [[['mouse', 'mousedown', { button: 2, buttons: 2 }], ['mouse', 'mouseup', { button: 2 }]],
+       [[WM.RBUTTONDOWN], [WM.RBUTTONUP]], 'a right click'],
+    ]) {
+      const got = (await messages_after(page, events))
+        .map(([message, code]) => message >= WM.LBUTTONDOWN ? [message] : [message, code]);
+      assert.deepEqual(got, expected, what);
+    }
+    // The browser's menu does not open over the picture: the right button picks.
+    assert.equal(await page.evaluate(() => document.getElementById('canvas').dispatchEvent(
+      new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 }))), false);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('a fault after the first frame stops the page with the reason', LIMIT, async () => {
+  const { page, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
+  try {
+    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 3);
+    await page.evaluate(() => { self.riplaPage.module.onFrame = () => { throw new Error('a broken frame'); }; });
+    await wait_until(page, () => self.riplaPage.ended, undefined, 20000);
+    assert.match(await page.locator('#status').textContent(), /ripla3 stopped: Error: a broken frame/);
+  } finally {
+    await close();
+  }
+});
+
+test('the page runs the build it can: threads ignored on one thread, a missing threaded build', LIMIT, async () => {
+  // A folder served cross-origin isolated that lacks the threaded build.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ripla-page-'));
+  for (const name of fs.readdirSync(WEB_DIR)) {
+    if (!name.includes('-mt.')) fs.symlinkSync(path.join(WEB_DIR, name), path.join(folder, name));
+  }
+  const lacking = await start_server(true, folder);
+  try {
+    for (const [server, what] of [[plain, /threads=2 ignored/], [lacking, /could not load ripla3-mt.js/]]) {
+      const { page, errors, close } = await open_page(browser, page_url(server, { frame_ms: '20', threads: '2' }));
+      try {
+        await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 5);
+        const state = await page.evaluate(() => ({ ...self.riplaPage, module: null }));
+        assert.equal(state.ended, false);
+        assert.equal(state.threaded, false);
+        assert.match(state.notices.join('\n'), what);
+        assert.deepEqual(errors.filter((e) => !/Failed to load resource/.test(e)), []);  // the missing build's 404
+      } finally {
+        await close();
+      }
+    }
+  } finally {
+    lacking.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 });
 

@@ -46,6 +46,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN_PTHREADS__
+#include <emscripten/threading.h>
+#endif
+
 #include "platform/rast/core/pipeline.h"
 #include "platform/rast/core/primitives.h"
 #include "platform/rast/core/raster_control.h"
@@ -67,7 +71,7 @@ enum : int32_t {
     SLICE_ENTRIES = 512,   // and at least this many (tile, command) pairs each
     MAX_TILES = (MAX_TARGET_SIDE >> TILE_ROW_SHIFT) * TILE_COLUMNS,
     MAX_THREADS = RASTER_MAX_THREADS,
-    DEFAULT_MAX_THREADS = 8,
+    DEFAULT_MAX_THREADS = RASTER_DEFAULT_MAX_THREADS,
 };
 
 enum : int32_t { COMMAND_TRIANGLE = 0, COMMAND_LINE = 1, COMMAND_CLEAR = 2 };
@@ -785,6 +789,7 @@ private:
         thread_count_ = count;
         if (count <= 1) return;
         quit_ = false;
+        workers_in_loop_ = count - 1;  // before they start: a stop may come first
         for (int32_t i = 1; i < count; ++i) threads_.emplace_back([this] { work(); });
     }
 
@@ -795,6 +800,16 @@ private:
             quit_ = true;
         }
         cv_.notify_all();
+#ifdef __EMSCRIPTEN_PTHREADS__
+        // Joining would sleep on the browser's main thread: wait as above
+        // until every worker has left its loop; they then touch nothing of ours.
+        if (emscripten_is_main_browser_thread()) {
+            std::unique_lock lock(mutex_);
+            while (workers_in_loop_ > 0) wait_for_workers(lock);
+            for (std::thread& t : threads_) t.detach();
+            threads_.clear();
+        }
+#endif
         for (std::thread& t : threads_) t.join();
         threads_.clear();
         thread_count_ = 1;
@@ -855,8 +870,23 @@ private:
             Batch* batch = nullptr;
             int32_t job = 0;
             if (next_task(batch, job)) run_task(lock, batch, job);
-            else cv_.wait(lock);
+            else wait_for_workers(lock);
         }
+    }
+
+    // The browser's main thread may not sleep (the browser would freeze): it
+    // looks again with the lock let go, and runs meanwhile what the workers
+    // asked of it. Elsewhere the caller sleeps until a task ends.
+    void wait_for_workers(std::unique_lock<std::mutex>& lock) {
+#ifdef __EMSCRIPTEN_PTHREADS__
+        if (emscripten_is_main_browser_thread()) {
+            lock.unlock();
+            emscripten_main_thread_process_queued_calls();
+            lock.lock();
+            return;
+        }
+#endif
+        cv_.wait(lock);
     }
 
     void work() {
@@ -865,9 +895,10 @@ private:
             Batch* batch = nullptr;
             int32_t job = 0;
             cv_.wait(lock, [&] { return quit_ || next_task(batch, job); });
-            if (!batch) return;
+            if (!batch) break;
             run_task(lock, batch, job);
         }
+        --workers_in_loop_;
     }
 
     struct Forgotten {
@@ -903,6 +934,7 @@ private:
     std::vector<int32_t> skipped_tiles_ = std::vector<int32_t>(MAX_TILES);  // and those it skips
     uint64_t submitted_ = 0;
     bool quit_ = false;
+    int32_t workers_in_loop_ = 0;  // started and not yet out of work(); under the mutex
 };
 
 Dispatcher g_dispatcher;
