@@ -28,9 +28,11 @@ try {
     else if (errors.length) failure = 'the page reported errors: ' + errors.join('; ');
     else if (pixels.lit < pixels.total / 5) failure = 'the scene is not drawn: ' + pixels.lit + ' of ' + pixels.total + ' pixels lit';
     if (!failure) {
-      const part = out + '.part';
-      await page.screenshot({ path: part });
-      fs.renameSync(part, out);
+      // Into place whole: a picture cut short never replaces the last one.
+      const height = await page.evaluate(() => Math.ceil(document.querySelector('main').getBoundingClientRect().bottom));
+      const width = page.viewportSize().width;
+      fs.writeFileSync(out + '.part', await page.screenshot({ type: 'png', clip: { x: 0, y: 0, width, height } }));
+      fs.renameSync(out + '.part', out);
       console.log('wrote ' + out + ' (' + status + ', ' + pixels.lit + ' of ' + pixels.total + ' pixels lit)');
     }
   } finally {
