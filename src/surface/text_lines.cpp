@@ -1,7 +1,9 @@
 #include "surface/text_lines.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,8 +63,26 @@ bool parse_number(double* value, const TextWord& word) {
     const char* begin = word.begin;
     if (begin < word.end && *begin == '+') ++begin;  // from_chars takes only a minus
     if (begin == word.end || (*begin == '-' && begin != word.begin)) return false;
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+    // Emscripten's older libc++ reads no floating point with from_chars:
+    // strtod on a copy, given only what from_chars would read (no hexadecimal,
+    // infinity or NaN), both rounding correctly.
+    char copy[64];
+    const size_t length = (size_t)(word.end - begin);
+    if (length >= sizeof copy) return false;
+    for (const char* c = begin; c < word.end; ++c) {
+        if (!std::strchr("0123456789.eE+-", *c)) return false;
+    }
+    std::memcpy(copy, begin, length);
+    copy[length] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(copy, &end);
+    return end == copy + length && errno != ERANGE && std::isfinite(*value);
+#else
     const auto result = std::from_chars(begin, word.end, *value, std::chars_format::general);
     return result.ec == std::errc() && result.ptr == word.end && std::isfinite(*value);
+#endif
 }
 
 bool parse_integer(int64_t* value, const TextWord& word) {
