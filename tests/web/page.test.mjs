@@ -310,7 +310,7 @@ test('the page runs the build it can: threads ignored on one thread, a missing t
     for (const [server, what] of [[plain, /threads=2 ignored/], [lacking, /could not load ripla3-mt.js/]]) {
       const { page, errors, close } = await open_page(browser, page_url(server, { frame_ms: '20', threads: '2' }));
       try {
-        await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 5);
+        await wait_until(page, () => self.riplaPage && (self.riplaPage.frames >= 5 || self.riplaPage.ended));
         const state = await page.evaluate(() => ({ ...self.riplaPage, module: null }));
         assert.equal(state.ended, false);
         assert.equal(state.threaded, false);
