@@ -835,6 +835,7 @@ private:
         }
         // A finished task may make a batch's tiles known, unblock the same
         // tile of a later batch, or free the batch the caller waits for.
+        worker_changes_.fetch_add(1, std::memory_order_release);
         cv_.notify_all();
     }
 
@@ -875,13 +876,16 @@ private:
     }
 
     // The browser's main thread may not sleep (the browser would freeze): it
-    // looks again with the lock let go, and runs meanwhile what the workers
-    // asked of it. Elsewhere the caller sleeps until a task ends.
+    // watches the workers' count of changes with the lock let go, and runs
+    // meanwhile what they asked of it. Elsewhere the caller sleeps until a
+    // task ends.
     void wait_for_workers(std::unique_lock<std::mutex>& lock) {
 #ifdef __EMSCRIPTEN_PTHREADS__
         if (emscripten_is_main_browser_thread()) {
+            const uint32_t seen = worker_changes_.load(std::memory_order_relaxed);
             lock.unlock();
-            emscripten_main_thread_process_queued_calls();
+            while (worker_changes_.load(std::memory_order_acquire) == seen)
+                emscripten_main_thread_process_queued_calls();
             lock.lock();
             return;
         }
@@ -899,6 +903,7 @@ private:
             run_task(lock, batch, job);
         }
         --workers_in_loop_;
+        worker_changes_.fetch_add(1, std::memory_order_release);
     }
 
     struct Forgotten {
@@ -935,6 +940,7 @@ private:
     uint64_t submitted_ = 0;
     bool quit_ = false;
     int32_t workers_in_loop_ = 0;  // started and not yet out of work(); under the mutex
+    std::atomic<uint32_t> worker_changes_{0};  // tasks finished and workers gone; the browser's wait watches it
 };
 
 Dispatcher g_dispatcher;
