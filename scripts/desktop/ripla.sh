@@ -19,11 +19,12 @@ mkdir -p "$folder/data"
 # leaves no partial file that later runs would take for the user's own.
 partial=""
 trap '[ -z "$partial" ] || rm -f "$partial"' EXIT
-for name in ripla.txt tex.tga env.tga; do
+for file in "$installed"/*; do
+    name=$(basename "$file")
     [ -e "$folder/data/$name" ] && continue
     partial="$folder/data/.$name.part"
     rm -f "$partial"
-    cp "$installed/$name" "$partial"
+    cp "$file" "$partial"
     mv "$partial" "$folder/data/$name"
     partial=""
 done

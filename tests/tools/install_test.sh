@@ -63,8 +63,7 @@ rm -rf "$user"
 (ulimit -f 4; launch 'frames 3\nkey Escape\n') >/dev/null 2>&1 && fail "the launcher ran with its data cut short"
 launch 'frames 3\nkey Escape\n'
 cmp -s "$user/data/ripla.txt" "$work/installed.txt" || fail "a copy cut short was kept as the user's file"
-[ -z "$(ls -A "$user/data" | grep -v '^\(ripla.txt\|tex.tga\|env.tga\)$')" ] ||
-    fail "the cut copy left files behind: $(ls -A "$user/data")"
+[ -z "$(ls -A "$user/data" | grep '[.]part$')" ] || fail "the cut copy left files behind: $(ls -A "$user/data")"
 
 # Installed data missing: a plain message naming what is missing.
 mv "$prefix/share/ripla/data/tex.tga" "$work/tex.tga"
