@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "surface/surface.h"
 #include "surface/surface_readers.h"
 
@@ -161,22 +165,32 @@ int read_surface_file_text(SurfaceSet* set, SurfaceLoadError* error, int* past_c
 }
 
 int read_whole_file(std::vector<char>* bytes, int* error_number, const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    // Not blocking on the open, so a pipe without a writer is refused below
+    // instead of waiting forever; only a regular file of sane size is read,
+    // never a device that never ends.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         *error_number = errno;
         return 0;
     }
+    struct stat info {};
+    int failure = fstat(fd, &info) != 0 ? errno : 0;
+    if (failure == 0 && S_ISDIR(info.st_mode)) failure = EISDIR;
+    if (failure == 0 && !S_ISREG(info.st_mode)) failure = EINVAL;
+    if (failure == 0 && info.st_size > MAX_SURFACE_FILE_SIZE) failure = EFBIG;
     bytes->clear();
     char block[65536];
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, file);
-        bytes->insert(bytes->end(), block, block + n);
-        if (n < sizeof block) break;
+    while (failure == 0) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = errno;
+        if (n <= 0) break;
+        if (bytes->size() + size_t(n) > size_t(MAX_SURFACE_FILE_SIZE)) failure = EFBIG;
+        else bytes->insert(bytes->end(), block, block + n);
     }
-    const bool failed = std::ferror(file) != 0;
-    *error_number = failed ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    return failed ? 0 : 1;
+    close(fd);
+    *error_number = failure;
+    return failure == 0 ? 1 : 0;
 }
 
 int load_surface_file(const char* path) {

@@ -10,7 +10,12 @@
 #include "surface/surface.h"
 #include "surface/surface_source.h"
 
-// 1 with the file's bytes; 0 with *error_number (errno) set.
+// Larger files are refused: the largest meshes people bring are a few MiB.
+constexpr int64_t MAX_SURFACE_FILE_SIZE = int64_t(256) << 20;
+
+// 1 with the file's bytes; 0 with *error_number (errno) set: EINVAL for
+// something that is not a regular file (a pipe, a device), EFBIG for a file
+// over MAX_SURFACE_FILE_SIZE.
 int read_whole_file(std::vector<char>* bytes, int* error_number, const char* path);
 
 // Fills *error with a line and a formatted message; always returns 0.

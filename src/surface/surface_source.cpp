@@ -87,7 +87,9 @@ int open_file(SurfaceLoadError* error, const char* path) {
     std::vector<char> bytes;
     int error_number = 0;
     if (!read_whole_file(&bytes, &error_number, path)) {
-        refuse(error, 0, "%s", std::strerror(error_number));
+        if (error_number == EINVAL) refuse(error, 0, "not a regular file");
+        else if (error_number == EFBIG) refuse(error, 0, "larger than %d MiB", int(MAX_SURFACE_FILE_SIZE >> 20));
+        else refuse(error, 0, "%s", std::strerror(error_number));
         error->error_number = error_number;
         return 0;
     }
