@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "surface/surface.h"
 #include "surface/surface_source.h"
 #include "surface/patch.h"
@@ -323,6 +325,27 @@ TEST(SurfaceImport, Refusals) {
     EXPECT_EQ(open_surface_file(&missing, folder.file("missing.bpt").c_str()), 0);
     EXPECT_EQ(missing.error_number, ENOENT);
     EXPECT_EQ(surfaces, before);
+
+    // What is not a regular file is refused at once: a pipe with no writer
+    // would block the open, a device would be read forever.
+    const std::string pipe = folder.file("pipe.bpt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* path;
+        int error_number;
+        const char* says;
+    } not_files[] = {
+        {pipe.c_str(), EINVAL, "not a regular file"},
+        {"/dev/zero", EINVAL, "not a regular file"},
+        {folder.path.c_str(), EISDIR, "directory"},
+    };
+    for (const auto& c : not_files) {
+        SurfaceLoadError error;
+        EXPECT_EQ(open_surface_file(&error, c.path), 0) << c.path;
+        EXPECT_EQ(error.error_number, c.error_number) << c.path;
+        EXPECT_NE(std::string(error.message).find(c.says), std::string::npos) << c.path << ": " << error.message;
+        EXPECT_EQ(surfaces, before) << c.path;
+    }
 }
 
 }  // namespace
