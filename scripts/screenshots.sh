@@ -2,9 +2,9 @@
 # Makes the README's pictures from the shipped scene: four stills at
 # 512 x 384 through tools/contact_sheet (docs/screenshots/NAME.png) and a
 # short animation of the rippling pool under the spinning lighting
-# (docs/screenshots/pool.gif, with ImageMagick's convert); and the vase of
-# data/vase.bpt as it opens (docs/screenshots/vase.png), checked to show
-# what its caption says. Run from anywhere after building; the program
+# (docs/screenshots/pool.gif, with ImageMagick's convert); and a user's file
+# as it opens, in each format (vase.png, vase-obj.png, own-format.png),
+# checked to show what its caption says. Run from anywhere after building; the program
 # plays a fixed script on a virtual clock. With the page built
 # (scripts/build_web.sh) it also takes the page's picture
 # (docs/screenshots/web-page.png) from the page running in Chromium, written
@@ -67,30 +67,36 @@ frames=$(ls scrn*.tga | sort -V)
 convert -delay 8 -loop 0 $frames -auto-orient -resize 320x240 -layers Optimize "$root/docs/screenshots/pool.gif"
 rm -f scrn*.tga
 
-# The vase opened as a user opens a file, at its first frames.
-cat >vase.txt <<'SCRIPT'
+# A user's file as it opens, at its first frames: the vase as .bpt and as
+# OBJ, and a file in Ripla's own format (the shipped scene named on the
+# command line, so framed like any file the user opens).
+cat >opened.txt <<'SCRIPT'
 frames 3
 key Enter
 frames 2
 key Escape
 SCRIPT
-RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=vase.txt \
-    "$root/build/ripla3" -res 512x384 -screencapture 1 "$root/data/vase.bpt" >/dev/null
-"$root/build/tools/contact_sheet/contact_sheet" "$work" vase scrn0.tga
-# The caption says framed and lit from the viewer's side: the model (what is
-# not the black background) fills a fair part of the picture, covers its
-# centre, and is well lit on average.
-cover=$(convert vase.png -colorspace gray -threshold 3% -format '%[fx:mean]' info:)
-level=$(convert vase.png -colorspace gray -format '%[fx:mean]' info:)
-centre=$(convert vase.png -colorspace gray -format '%[fx:p{w/2,h/2}]' info:)
-if ! awk -v c="$cover" -v l="$level" -v m="$centre" \
-        'BEGIN { exit !(c > 0.08 && c < 0.9 && l / c > 0.25 && m > 0.1) }'; then
-    echo "screenshots: the vase is not shown framed and lit (share of the picture $cover," \
-         "mean level on it $level / $cover, centre $centre)" >&2
-    exit 1
-fi
-cp vase.png "$root/docs/screenshots/vase.png"
-echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green,vase}.png and pool.gif"
+for shot in vase:data/vase.bpt vase-obj:data/vase.obj own-format:data/ripla.txt; do
+    name=${shot%%:*}
+    rm -f scrn*.tga
+    RIPLA_PLATFORM=headless RIPLA_FRAME_MS=20 RIPLA_SCRIPT=opened.txt \
+        "$root/build/ripla3" -res 512x384 -screencapture 1 "$root/${shot#*:}" >/dev/null
+    "$root/build/tools/contact_sheet/contact_sheet" "$work" "$name" scrn0.tga
+    # The caption says framed and lit from the viewer's side: the model (what
+    # is not the black background) fills a fair part of the picture, covers
+    # its centre, and is well lit on average.
+    cover=$(convert "$name.png" -colorspace gray -threshold 3% -format '%[fx:mean]' info:)
+    level=$(convert "$name.png" -colorspace gray -format '%[fx:mean]' info:)
+    centre=$(convert "$name.png" -colorspace gray -format '%[fx:p{w/2,h/2}]' info:)
+    if ! awk -v c="$cover" -v l="$level" -v m="$centre" \
+            'BEGIN { exit !(c > 0.08 && c < 0.9 && l / c > 0.25 && m > 0.1) }'; then
+        echo "screenshots: ${shot#*:} is not shown framed and lit (share of the picture $cover," \
+             "mean level on it $level / $cover, centre $centre)" >&2
+        exit 1
+    fi
+    cp "$name.png" "$root/docs/screenshots/$name.png"
+done
+echo "wrote $root/docs/screenshots/{start,environment-specular,wireframe-control-points,cracks-green,vase,vase-obj,own-format}.png and pool.gif"
 
 if [ -f "$root/build-web/web/index.html" ]; then
     (cd "$root/tests/web" && npm ci --no-audit --no-fund >/dev/null)
