@@ -21,6 +21,7 @@
 #include "platform/rast/rast.h"
 #include "settings/view_settings.h"
 #include "surface/surface.h"
+#include "tests/tess/drawn_frame.h"
 
 // Counts the process's allocations (glibc: the program's malloc stands in
 // for the C library's, and operator new comes through it). Not under the
@@ -58,58 +59,19 @@ extern "C" void* realloc(void* p, size_t n) {
 
 namespace {
 
-constexpr int32_t WIDTH = 640;
-constexpr int32_t HEIGHT = 480;
-constexpr int32_t TEXTURE_SIDE = 64;
-
-// A light checker board of 8 x 8 squares: the base texture and the
-// environment map, since picking the program's textures is not done here.
-void load_test_texture(std::vector<uint16_t>& texels) {
-    texels.resize(TEXTURE_SIDE * TEXTURE_SIDE);
-    for (int32_t y = 0; y < TEXTURE_SIDE; ++y)
-        for (int32_t x = 0; x < TEXTURE_SIDE; ++x)
-            texels[y * TEXTURE_SIDE + x] = ((x / 8 + y / 8) % 2) ? 0xffff : 0xb5b6;
-    RastTexInfo info{};
-#if RIPLA_GEN == 2
-    info.large_lod = info.small_lod = 8 - 6;
-    info.aspect = 3;
-#else
-    info.large_lod = info.small_lod = 6;
-    info.aspect = 0;
-#endif
-    info.format = RAST_TEXFMT_RGB_565;
-    info.data = texels.data();
-    for (int32_t unit = 0; unit < texture_unit_count(); ++unit) {
-        const uint32_t address = rastTexMinAddress(unit);
-        ASSERT_TRUE(rastTexDownloadMipMap(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info));
-        rastTexSource(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
-    }
-}
+constexpr int32_t WIDTH = DRAWN_WIDTH;
+constexpr int32_t HEIGHT = DRAWN_HEIGHT;
 
 class SceneDraw : public ::testing::Test {
 protected:
     std::vector<uint16_t> texels;
 
-    static void SetUpTestSuite() {
-        setenv("RIPLA_PLATFORM", "headless", 1);
-        setenv("RIPLA_FRAME_MS", "20", 1);
-        unsetenv("RIPLA_SCRIPT");
-        unsetenv("RIPLA_BOARD");
-        unsetenv("RIPLA_RAST_RECORD");
-        ASSERT_TRUE(os_start());
-    }
+    static void SetUpTestSuite() { start_headless_platform(); }
     static void TearDownTestSuite() { os_stop(); }
 
     void SetUp() override {
-        set_start_up_values();
-        ASSERT_TRUE(device_start());
-        ASSERT_TRUE(device_open_display(RAST_RES_640x480));
-        view_settings.screen_width = (float)WIDTH;
-        view_settings.screen_height = (float)HEIGHT;
-        set_viewport(view_settings.near_plane, 0, WIDTH, 0, HEIGHT, 1, 65535);
-        set_render_state();
+        open_drawn_display(texels);
         input_state.cursor = {WIDTH / 2, HEIGHT / 2};  // the mouse at rest
-        load_test_texture(texels);
         ASSERT_TRUE(load_surface_file("data/ripla.txt"));
         view_settings.bspline = 1;
     }

@@ -23,38 +23,16 @@
 #include "surface/surface.h"
 #include "tess/edge_links.h"
 #include "tests/tess/barrel_fixture.h"
+#include "tests/tess/drawn_frame.h"
 
 namespace {
 
-constexpr int32_t WIDTH = 640;
-constexpr int32_t HEIGHT = 480;
-constexpr int32_t TEXTURE_SIDE = 64;
+constexpr int32_t WIDTH = DRAWN_WIDTH;
+constexpr int32_t HEIGHT = DRAWN_HEIGHT;
 // Magenta, alpha on top, then blue, green, red: no lit grey texel comes out
 // so. Read back once cleared, in the colour buffer's own format.
 constexpr uint32_t CLEAR_COLOR = 0xffff00ff;
 uint16_t background;
-
-void load_test_texture(std::vector<uint16_t>& texels) {
-    texels.assign(TEXTURE_SIDE * TEXTURE_SIDE, 0);
-    for (int32_t y = 0; y < TEXTURE_SIDE; ++y)
-        for (int32_t x = 0; x < TEXTURE_SIDE; ++x)
-            texels[y * TEXTURE_SIDE + x] = ((x / 8 + y / 8) % 2) ? 0xffff : 0xb5b6;
-    RastTexInfo info{};
-#if RIPLA_GEN == 2
-    info.large_lod = info.small_lod = 8 - 6;
-    info.aspect = 3;
-#else
-    info.large_lod = info.small_lod = 6;
-    info.aspect = 0;
-#endif
-    info.format = RAST_TEXFMT_RGB_565;
-    info.data = texels.data();
-    for (int32_t unit = 0; unit < texture_unit_count(); ++unit) {
-        const uint32_t address = rastTexMinAddress(unit);
-        ASSERT_TRUE(rastTexDownloadMipMap(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info));
-        rastTexSource(unit, address, RAST_MIPMAPLEVELMASK_BOTH, &info);
-    }
-}
 
 struct Picture {
     long model = 0;     // pixels not of the background
@@ -101,25 +79,11 @@ class SeparateSurfaces : public ::testing::Test {
 protected:
     std::vector<uint16_t> texels;
 
-    static void SetUpTestSuite() {
-        setenv("RIPLA_PLATFORM", "headless", 1);
-        setenv("RIPLA_FRAME_MS", "20", 1);
-        unsetenv("RIPLA_SCRIPT");
-        unsetenv("RIPLA_BOARD");
-        unsetenv("RIPLA_RAST_RECORD");
-        ASSERT_TRUE(os_start());
-    }
+    static void SetUpTestSuite() { start_headless_platform(); }
     static void TearDownTestSuite() { os_stop(); }
 
     void SetUp() override {
-        set_start_up_values();
-        ASSERT_TRUE(device_start());
-        ASSERT_TRUE(device_open_display(RAST_RES_640x480));
-        view_settings.screen_width = (float)WIDTH;
-        view_settings.screen_height = (float)HEIGHT;
-        set_viewport(view_settings.near_plane, 0, WIDTH, 0, HEIGHT, 1, 65535);
-        set_render_state();
-        load_test_texture(texels);
+        open_drawn_display(texels);
     }
     void TearDown() override {
         release_surfaces();
