@@ -101,24 +101,27 @@
     return link;
   }
 
-  // S and a capture run write files; the page offers each new or changed one.
-  let saved_time = null;
-  let save_link = null;
+  // S and a capture run write files; the page offers each new or changed
+  // one. S writes the file shown: data/ripla.txt, or a file the user opened.
+  const watched = new Map([['/data/ripla.txt', null]]);  // path -> last mtime seen
+  const save_links = new Map();
   const offered = new Set();
   function look_for_files() {
     const FS = page.module && page.module.FS;
     if (!FS) return;
-    try {
-      const time = FS.stat('/data/ripla.txt').mtime.getTime();
-      if (saved_time === null) saved_time = time;
-      if (time !== saved_time) {
-        saved_time = time;
-        if (save_link) save_link.remove();
-        save_link = offer('ripla.txt', FS.readFile('/data/ripla.txt'));
-        save_link.id = 'saved';
-        page.saved += 1;
-      }
-    } catch (e) { /* no file: nothing to offer */ }
+    for (const [file, seen] of watched) {
+      let time;
+      try { time = FS.stat(file).mtime.getTime(); } catch (e) { continue; }  // no file: nothing to offer
+      if (seen === null) watched.set(file, time);
+      if (seen === null || time === seen) continue;
+      watched.set(file, time);
+      if (save_links.has(file)) save_links.get(file).remove();
+      document.getElementById('saved')?.removeAttribute('id');
+      const link = offer(file.slice(file.lastIndexOf('/') + 1), FS.readFile(file));
+      link.id = 'saved';
+      save_links.set(file, link);
+      page.saved += 1;
+    }
     for (const name of FS.readdir('/')) {
       if (!/^scrn\d+\.tga$/.test(name) || offered.has(name)) continue;
       offered.add(name);
@@ -127,19 +130,33 @@
     }
   }
 
-  // The user's own surface file replaces data/ripla.txt; L reads it.
+  // The user's own surface file goes into a folder of its own under /user,
+  // so an earlier file the program may still show (and S may write) is never
+  // written over, and the program opens it as it opens a file dropped on a
+  // desktop window: framed and lit, or a message box and the scene kept.
+  let user_files = 0;
   function take_user_file(file) {
     file.arrayBuffer().then((buffer) => {
       if (!page.module || page.ended) return;
-      page.module.FS.writeFile('/data/ripla.txt', new Uint8Array(buffer));
-      saved_time = page.module.FS.stat('/data/ripla.txt').mtime.getTime();
-      status.textContent = file.name + ' is now data/ripla.txt: press L to show it.';
-      page.userFile = file.name;
+      const FS = page.module.FS;
+      user_files += 1;
+      const folder = '/user/' + user_files;
+      if (user_files === 1) FS.mkdir('/user');
+      FS.mkdir(folder);
+      // A browser's file names have no slash; one that had could not stay one name here.
+      const name = file.name.replace(/[\/\0]/g, '_') || 'surface.txt';
+      const where = folder + '/' + name;
+      FS.writeFile(where, new Uint8Array(buffer));
+      watched.set(where, FS.stat(where).mtime.getTime());
+      (page.module.riplaFiles ||= []).push(where);
+      status.textContent = 'opening ' + name;
+      page.userFile = name;
       canvas.focus();
     });
   }
   document.getElementById('open').addEventListener('change', (event) => {
     if (event.target.files[0]) take_user_file(event.target.files[0]);
+    event.target.value = '';  // the same file chosen again opens again
   });
   canvas.addEventListener('dragover', (event) => { event.preventDefault(); canvas.classList.add('drop'); });
   canvas.addEventListener('dragleave', () => canvas.classList.remove('drop'));
@@ -214,6 +231,8 @@
       page.boxes.push(caption + ' [' + kind + ']: ' + text);
       box.textContent = caption + ': ' + text;
     },
+    onTitle(title) { page.title = title; },
+    onFileRefused(where) { notice(where + ' was not opened: its name is too long'); },
     onExit: on_exit,
     onAbort: on_stop,
     onStop: on_stop,

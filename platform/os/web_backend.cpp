@@ -6,8 +6,9 @@
 // look moves a pointer of our own by the mouse's movement, all of it while
 // the pointer is locked to the canvas (after a click), only during a drag
 // otherwise, so the page stays usable. Message boxes are the page's own
-// dialogs. Each present copies the frame into the canvas and gives the
-// page its turn until the next animation frame.
+// dialogs. A file the page opened or had dropped on the canvas reaches the
+// program as the desktop's drop does. Each present copies the frame into
+// the canvas and gives the page its turn until the next animation frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -20,6 +21,7 @@
 #include "platform/os/backend.h"
 #include "platform/os/cursor.h"
 #include "platform/os/message_queue.h"
+#include "platform/os/os.h"
 #include "platform/os/window_registry.h"
 
 namespace {
@@ -260,8 +262,31 @@ EM_JS(void, note_input, (uint32_t message, uint32_t code), {
     if (Module['onInput']) Module['onInput'](message, code);
 });
 
+// The next path the page put in its file system for the program to open,
+// copied into path; 0 when there is none, or when it does not fit (then it
+// is dropped and the page hears why).
+EM_JS(int32_t, take_page_file, (char* path, int32_t size), {
+    var files = Module['riplaFiles'];
+    if (!files || files.length == 0) return 0;
+    var name = files.shift();
+    var bytes = new TextEncoder().encode(name);
+    if (bytes.length + 1 > size || bytes.indexOf(0) >= 0) {
+        if (Module['onFileRefused']) Module['onFileRefused'](name);
+        return 0;
+    }
+    HEAPU8.set(bytes, path);
+    HEAPU8[path + bytes.length] = 0;
+    return 1;
+});
+
+void post_page_files(WindowRecord* window) {
+    char path[4096];
+    while (take_page_file(path, (int32_t)sizeof path)) os_post_dropped_file(window->handle, path);
+}
+
 void web_pump_events() {
     WindowRecord* window = newest_window();
+    if (window) post_page_files(window);
     if (web.pending.empty()) return;
     std::vector<PendingEvent> events;
     events.swap(web.pending);
@@ -361,6 +386,14 @@ int web_show_message_box(OsWindow*, const char* text, const char* caption, uint3
     return page_dialog(text, caption, kind, (flags & 0x0Fu) == MB_OKCANCEL ? 1 : 0);
 }
 
+EM_JS(void, page_title, (const char* title), {
+    var text = UTF8ToString(title);
+    document.title = text;
+    if (Module['onTitle']) Module['onTitle'](text);
+});
+
+void web_set_title(WindowRecord* window) { page_title(window->title.c_str()); }
+
 EM_JS(void, page_display_size, (int32_t* width, int32_t* height), {
     HEAP32[width >> 2] = screen.width;
     HEAP32[height >> 2] = screen.height;
@@ -412,7 +445,7 @@ const OsBackend WEB = {
     .confine_cursor = nullptr,
     .set_cursor_visible = nullptr,
     .set_capture = nullptr,
-    .set_title = nullptr,
+    .set_title = web_set_title,
 };
 
 // Resumes the program at the next animation frame, or as soon as the page

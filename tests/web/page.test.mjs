@@ -33,19 +33,6 @@ after(async () => {
 const SCRIPT = 'key V\n' + fs.readFileSync(path.join(ROOT, 'scripts/demo.txt'), 'utf8')
   .replace(/key Escape\s*$/, 'key S\nframes 2\nkey Escape\n');
 
-// A surface file of our own: one small bowl.
-function bowl_file() {
-  let text = 'B-Spline Surface\n\n1\n\n6 6\n\n';
-  for (let i = 0; i < 6; ++i) {
-    for (let j = 0; j < 6; ++j) {
-      const x = (j - 2.5) * 0.3, y = (i - 2.5) * 0.3;
-      text += x.toFixed(2) + ' ' + (y + 1.5).toFixed(2) + ' ' + (x * x + y * y).toFixed(2) + '\n';
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 test('the page starts ripla3, answers keys and the mouse, and says when Escape ended it', LIMIT, async () => {
   const { page, errors, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
   try {
@@ -169,34 +156,94 @@ describe('a scripted run gives the native frames', () => {
   }
 });
 
-test('a file of the user, opened or dropped, is what L loads', LIMIT, async () => {
+// A dome of one bicubic Bezier patch as an OBJ surface, its points given
+// from the end (negative indices) as a user's exporter may write them.
+function dome_obj() {
+  let text = '# a dome\n';
+  for (let i = 0; i < 4; ++i) {
+    for (let j = 0; j < 4; ++j) {
+      const inner = (i === 1 || i === 2) && (j === 1 || j === 2);
+      text += 'v ' + (j - 1.5) + ' ' + (i - 1.5) + ' ' + (inner ? 2 : 0) + '\n';
+    }
+  }
+  const indices = Array.from({ length: 16 }, (_, k) => k - 16).join(' ');
+  return text + 'cstype bezier\ndeg 3 3\nsurf 0 1 0 1 ' + indices + '\nparm u 0 1\nparm v 0 1\nend\n';
+}
+
+// How much of the picture the model covers, and how bright it is there.
+function coverage(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let covered = 0, level = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      const brightest = Math.max(data[i], data[i + 1], data[i + 2]);
+      if (brightest > 0) { covered += 1; level += brightest; }
+    }
+    const centre = 4 * ((canvas.height >> 1) * canvas.width + (canvas.width >> 1));
+    return { part: covered / (data.length / 4), mean: covered ? level / covered : 0,
+             centre: Math.max(data[centre], data[centre + 1], data[centre + 2]) };
+  });
+}
+
+function drop_on_canvas(page, name, text) {
+  return page.evaluate(([name, text]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], name));
+    document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, [name, text]);
+}
+
+// S offers the shown file under its own name; without a change its bytes are the file's.
+async function save_and_download(page) {
+  const before = await page.evaluate(() => self.riplaPage.saved);
+  await page.keyboard.press('s');
+  await wait_until(page, (count) => self.riplaPage.saved > count, before);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#saved').click()]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+test('a file of the user, opened or dropped, is shown framed and lit and S downloads it', LIMIT, async () => {
   const { page, errors, dialogs, close } = await open_page(browser, page_url(plain, { res: '640x480', frame_ms: '20' }));
   try {
-    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 5);
+    await wait_until(page, () => self.riplaPage && self.riplaPage.frames >= 3);
     await page.focus('#canvas');
     await page.keyboard.press('p');
-    await wait_frames(page, 3);
+    await wait_frames(page, 2);
     const shipped = await canvas_pixels(page);
 
-    await page.setInputFiles('#open', { name: 'bowl.txt', mimeType: 'text/plain', buffer: Buffer.from(bowl_file()) });
-    await wait_until(page, () => self.riplaPage.userFile === 'bowl.txt');
-    await page.keyboard.press('l');
-    await wait_frames(page, 3);
-    const bowl = await canvas_pixels(page);
-    assert.notEqual(bowl.hash, shipped.hash, 'L drew the opened file');
-    assert.ok(bowl.lit > 0, 'the bowl is drawn');
+    const vase = fs.readFileSync(path.join(ROOT, 'data/vase.bpt'));
+    const dome = Buffer.from(dome_obj());
+    for (const [name, bytes, how] of [['vase.bpt', vase, 'button'], ['dome.obj', dome, 'drop']]) {
+      if (how === 'button') await page.setInputFiles('#open', { name, mimeType: 'text/plain', buffer: bytes });
+      else await drop_on_canvas(page, name, bytes.toString());
+      // Shown at once, no L: the program names it in the page's title.
+      await wait_until(page, (title) => self.riplaPage.title === title, 'Ripla - ' + name);
+      await wait_frames(page, 2);
+      const shown = await coverage(page);
+      assert.notEqual((await canvas_pixels(page)).hash, shipped.hash, name + ': not the shipped view');
+      assert.ok(shown.part > 0.1 && shown.part < 0.9, name + ' fills a fair part of the picture: ' + shown.part);
+      assert.ok(shown.centre > 0, name + ' covers the centre');
+      assert.ok(shown.mean > 60, name + ' is lit on the side facing the camera: mean level ' + shown.mean);
 
-    // A damaged file fails as on the desktop: L reports nothing and the program runs on.
-    await page.evaluate(() => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File(['B-Spline Surface\n\n1\n\n6 6\n\n0.0 0.0 zero\n'], 'damaged.txt'));
-      document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-    });
-    await wait_until(page, () => self.riplaPage.userFile === 'damaged.txt');
-    await page.keyboard.press('l');
-    await wait_frames(page, 5);
+      const saved = await save_and_download(page);
+      assert.equal(saved.name, name);
+      assert.ok(saved.bytes.equals(bytes), 'S saved ' + name + ' byte for byte');
+    }
+
+    // A file that cannot be read: the program's box names it, the dome stays
+    // (its waves stand still until P, so the picture does too).
+    const kept = (await canvas_pixels(page)).hash;
+    await drop_on_canvas(page, 'quadratic.obj', 'v 0 0 0\ncstype bezier\ndeg 2 2\nsurf 0 1 0 1 1 1 1 1 1 1 1 1 1\nend\n');
+    await wait_until(page, () => self.riplaPage.boxes.length > 0);
+    assert.match(dialogs.join('\n'), /quadratic\.obj, line 3/);
+    await wait_frames(page, 2);
+    assert.equal(await page.evaluate(() => self.riplaPage.title), 'Ripla - dome.obj');
+    assert.equal((await canvas_pixels(page)).hash, kept, 'the dome is still shown');
+
+    assert.ok((await read_page_file(page, '/data/ripla.txt')).equals(fs.readFileSync(path.join(ROOT, 'data/ripla.txt'))),
+              'data/ripla.txt is untouched');
     assert.equal(await page.evaluate(() => self.riplaPage.ended), false);
-    assert.deepEqual(dialogs, []);
     assert.deepEqual(errors, []);
   } finally {
     await close();
