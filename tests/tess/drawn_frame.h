@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/app_main.h"
@@ -68,4 +70,26 @@ inline void open_drawn_display(std::vector<uint16_t>& texels) {
     set_viewport(view_settings.near_plane, 0, DRAWN_WIDTH, 0, DRAWN_HEIGHT, 1, 65535);
     set_render_state();
     load_test_texture(texels);
+}
+
+// The colour buffer read back. With RIPLA_TEST_IMAGES=dir it is also written
+// there as NAME_genN.ppm, to look at.
+inline std::vector<uint16_t> read_drawn_frame(const std::string& name) {
+    std::vector<uint16_t> pixels(DRAWN_WIDTH * DRAWN_HEIGHT);
+    EXPECT_TRUE(rastReadRegion(1, 0, 0, DRAWN_WIDTH, DRAWN_HEIGHT, DRAWN_WIDTH * 2, pixels.data()));
+    if (const char* dir = std::getenv("RIPLA_TEST_IMAGES")) {
+        const std::string path =
+            std::string(dir) + "/" + name + "_gen" + std::to_string(RIPLA_GEN) + ".ppm";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 %d %d 255\n", DRAWN_WIDTH, DRAWN_HEIGHT);
+            for (uint16_t p : pixels) {
+                const unsigned char rgb[3] = {(unsigned char)((p >> 11) << 3),
+                                              (unsigned char)(((p >> 5) & 63) << 2),
+                                              (unsigned char)((p & 31) << 3)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+    }
+    return pixels;
 }

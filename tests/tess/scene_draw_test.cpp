@@ -91,24 +91,9 @@ protected:
 
     // Share of pixels that are not black; writes the picture on request.
     double lit_share(const std::string& name) {
-        std::vector<uint16_t> pixels(WIDTH * HEIGHT);
-        EXPECT_TRUE(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, pixels.data()));
+        const std::vector<uint16_t> pixels = read_drawn_frame(name);
         long lit = 0;
         for (uint16_t p : pixels) lit += p != 0;
-        if (const char* dir = std::getenv("RIPLA_TEST_IMAGES")) {
-            const std::string path =
-                std::string(dir) + "/" + name + "_gen" + std::to_string(RIPLA_GEN) + ".ppm";
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fprintf(f, "P6 %d %d 255\n", WIDTH, HEIGHT);
-                for (uint16_t p : pixels) {
-                    const unsigned char rgb[3] = {(unsigned char)((p >> 11) << 3),
-                                                  (unsigned char)(((p >> 5) & 63) << 2),
-                                                  (unsigned char)((p & 31) << 3)};
-                    std::fwrite(rgb, 1, 3, f);
-                }
-                std::fclose(f);
-            }
-        }
         return (double)lit / (double)pixels.size();
     }
 };

@@ -97,22 +97,7 @@ protected:
         view_direction = camera.back;
         build_frame_transform();
         draw_surfaces();
-        std::vector<uint16_t> pixels(WIDTH * HEIGHT);
-        EXPECT_TRUE(rastReadRegion(1, 0, 0, WIDTH, HEIGHT, WIDTH * 2, pixels.data()));
-        if (const char* dir = std::getenv("RIPLA_TEST_IMAGES")) {
-            const std::string path =
-                std::string(dir) + "/" + name + "_gen" + std::to_string(RIPLA_GEN) + ".ppm";
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fprintf(f, "P6 %d %d 255\n", WIDTH, HEIGHT);
-                for (uint16_t p : pixels) {
-                    const unsigned char rgb[3] = {(unsigned char)((p >> 11) << 3),
-                                                  (unsigned char)(((p >> 5) & 63) << 2),
-                                                  (unsigned char)((p & 31) << 3)};
-                    std::fwrite(rgb, 1, 3, f);
-                }
-                std::fclose(f);
-            }
-        }
+        const std::vector<uint16_t> pixels = read_drawn_frame(name);
         return pixels;
     }
 };
