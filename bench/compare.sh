@@ -29,7 +29,9 @@
 # is left in OUT); the load average before and after.
 #
 # Environment: ROUNDS (default 7), FRAMES (10), THREADS ("1 2"), OUT
-# (compare-out), RECORDINGS (all; e.g. "scene-640x480 fill-640x480").
+# (compare-out), RECORDINGS (all; e.g. "scene-640x480 fill-640x480"),
+# BEFORE (an older build's rast-replay: it plays the same recordings in the
+# same rounds, giving a "before" column and ours / before).
 # Needs the build's ripla3, rast-replay, rast-synthetic and gl-replay (the
 # latter two are built when EGL and GL development files are present:
 # apt-get install libegl-dev libgl-dev libgl1-mesa-dri), ImageMagick's
@@ -43,7 +45,8 @@ out=${OUT:-compare-out}
 ours=$build/tools/rast_replay/rast-replay
 gl=$build/bench/gl_replay/gl-replay
 synthetic=$build/bench/gl_replay/rast-synthetic
-for tool in "$build/ripla3" "$ours" "$gl" "$synthetic"; do
+before=${BEFORE:-}
+for tool in "$build/ripla3" "$ours" "$gl" "$synthetic" ${before:+"$before"}; do
     [ -x "$tool" ] || { echo "compare.sh: $tool is missing (build it first)" >&2; exit 1; }
 done
 command -v compare >/dev/null || { echo "compare.sh: ImageMagick's compare is missing" >&2; exit 1; }
@@ -74,6 +77,13 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 psnr() { compare -metric PSNR "$1" "$2" "$3" 2>&1 || true; }
 
+# The before columns of one row, or nothing without BEFORE.
+before_columns() {  # PREFIX OURS_RATE PORT_RATE
+    [ -n "$before" ] || return 0
+    d=$(median < "$1.before.rate")
+    echo " $(spread < "$1.before.rate") | $(ratio "$2" "$d") | $(ratio "$d" "$3") |"
+}
+
 echo "load before: $(uptime)"
 echo
 # One run: its frames/s to FILE.rate, its CPU seconds to FILE.cpu.
@@ -85,13 +95,18 @@ run() {
     sed -n 's/.*all threads \([0-9.]*\) s.*/\1/p' "$out/run.txt" >> "$file.cpu"
 }
 
-echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | CPU port / ours | CPU exact / ours | PSNR port dB | PSNR exact dB |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+if [ -n "$before" ]; then
+    echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | CPU port / ours | CPU exact / ours | PSNR port dB | PSNR exact dB | before frames/s | ours / before | before / port |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+else
+    echo "| recording | cores | ours frames/s | llvmpipe port | llvmpipe exact | ours / port | ours / exact | CPU port / ours | CPU exact / ours | PSNR port dB | PSNR exact dB |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+fi
 for rec in $recordings; do
     for t in $threads; do
         cores=0
         [ "$t" -ge 2 ] && cores="0-$((t - 1))"
-        for side in ours port exact; do
+        for side in ours port exact before; do
             : > "$out/$rec-$t.$side.rate"
             : > "$out/$rec-$t.$side.cpu"
         done
@@ -103,6 +118,9 @@ for rec in $recordings; do
                 taskset -c "$cores" "$gl" --ordinary --image "$out/$rec-port.ppm" "$out/$rec.rec"
             run "$out/$rec-$t.exact" env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=$t \
                 taskset -c "$cores" "$gl" --image "$out/$rec-gl.ppm" "$out/$rec.rec"
+            if [ -n "$before" ]; then
+                run "$out/$rec-$t.before" taskset -c "$cores" "$before" --quiet --cpu --threads "$t" "$out/$rec.rec"
+            fi
             r=$((r + 1))
         done
         a=$(median < "$out/$rec-$t.ours.rate")
@@ -115,7 +133,8 @@ for rec in $recordings; do
              "$(spread < "$out/$rec-$t.exact.rate") | $(ratio "$a" "$b") | $(ratio "$a" "$c") |" \
              "$(ratio "$cb" "$ca") | $(ratio "$cc" "$ca") |" \
              "$(psnr "$out/$rec-ours.ppm" "$out/$rec-port.ppm" "$out/$rec-port-diff.png") |" \
-             "$(psnr "$out/$rec-ours.ppm" "$out/$rec-gl.ppm" "$out/$rec-diff.png") |"
+             "$(psnr "$out/$rec-ours.ppm" "$out/$rec-gl.ppm" "$out/$rec-diff.png") |" \
+             "$(before_columns "$out/$rec-$t" "$a" "$b")"
     done
 done
 echo
