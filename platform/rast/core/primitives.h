@@ -36,23 +36,45 @@ struct EdgeWalk {
     int64_t q_step, r_step;
 };
 
+// The general walk: one side of a triangle is one edge, the other one or
+// two; where two meet at the middle vertex, the upper one bounds the rows
+// above it and the lower one the rows from `split` on. A bound is monotonic
+// in the edge's exact x, and the boundary is the larger (left) or smaller
+// (right) of the two lines, so this gives the same pixels as taking the max
+// or min of both per row.
+struct EdgeWalks {
+    EdgeWalk lefts[2], rights[2];  // above and from split on; the same edge twice on a side of one
+    int32_t split;       // first row that takes [1]; none when no side has two edges
+    int32_t split_left;  // the left side has two edges, else the right one (when split applies)
+};
+
+// A small triangle (see SMALL_COLUMNS) is tested pixel by pixel instead: the
+// three edge functions at the centres of columns col0 .. col0 + 7, one lane
+// each, minus 1 for edges that do not own the pixels on them, so that a
+// pixel is inside when all three are >= 0. They fit in 32 bits (the bound
+// is derived in triangle.cpp).
+struct SmallEdges {
+    int32_t at_origin[3];    // at the centre of (col0, row0)
+    int32_t column_step[3];  // one column to the right
+    int32_t row_step[3];     // one row down
+};
+// Small: the snapped corners span less than SMALL_COLUMNS pixels across
+// (so at most that many columns of centres) and SMALL_ROWS down.
+enum : int32_t { SMALL_COLUMNS = 8, SMALL_ROWS = 64 };
+
 // What a triangle needs whatever part of the target is drawn: its edges,
 // attribute planes and the rows and columns it may cover within the state's
 // clip window. Set up once and drawn region by region (tile by tile with
 // worker threads).
-//
-// One side of a triangle is one edge, the other one or two; where two meet
-// at the middle vertex, the upper one bounds the rows above it and the lower
-// one the rows from `split` on. A bound is monotonic in the edge's exact x,
-// and the boundary is the larger (left) or smaller (right) of the two lines,
-// so this gives the same pixels as taking the max or min of both per row.
 struct TriangleSetup {
     Planes planes;
-    EdgeWalk lefts[2], rights[2];  // above and from split on; the same edge twice on a side of one
-    int32_t split;       // first row that takes [1]; none when no side has two edges
-    int32_t split_left;  // the left side has two edges, else the right one (when split applies)
     int32_t row0, row1;  // rows that may hold pixels: row0 <= y < row1
     int32_t col0, col1;  // the same for columns
+    int32_t small;       // edges in `lanes`, else in `walk`
+    union {
+        EdgeWalks walk;
+        SmallEdges lanes;
+    };
 };
 
 // False when the triangle draws nothing (culled, no area, outside the guard

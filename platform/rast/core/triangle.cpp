@@ -13,6 +13,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rast/core/primitives.h"
 
 namespace rast {
@@ -90,43 +94,90 @@ void set_planes(Plane& p, Plane& q, float p0, float p1, float p2, float q0, floa
     q.ref = float(ref[1]);
 }
 
-}  // namespace
+// Four lanes of 32 bits (one SSE2 or simd128 register).
+typedef int32_t Lanes __attribute__((vector_size(16)));
 
-bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
-                     const RVertex& c) {
-    if (!st.span) return false;
-    const RVertex* v[3] = {&a, &b, &c};
-    int64_t X[3], Y[3];
-    for (int32_t i = 0; i < 3; ++i)
-        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return false;
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return false;
-    if (area < 0) {
-        if (st.cull_negative) return false;
-        std::swap(v[1], v[2]);
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-        area = -area;
-    }
-    // Start at the topmost, then leftmost vertex: the planes then come out
-    // the same whichever vertex the caller named first.
-    int32_t first = 0;
-    for (int32_t i = 1; i < 3; ++i)
-        if (Y[i] < Y[first] || (Y[i] == Y[first] && X[i] < X[first])) first = i;
-    if (first != 0) {
-        std::rotate(v, v + first, v + 3);
-        std::rotate(X, X + first, X + 3);
-        std::rotate(Y, Y + first, Y + 3);
-    }
+// The sign bits of the lanes, lane k in bit k.
+inline uint32_t sign_bits(Lanes a) {
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(a))));
+#else
+    return (uint32_t(a[0]) >> 31) | (uint32_t(a[1]) >> 31) << 1 | (uint32_t(a[2]) >> 31) << 2 |
+           (uint32_t(a[3]) >> 31) << 3;
+#endif
+}
 
-    // Rows whose centres lie within the vertical extent, and the same for columns.
+// The first lane of each 8-bit lane mask, and one past its last; an empty
+// mask gets first > end, an empty span.
+struct Runs {
+    uint8_t first[256], end[256];
+};
+constexpr Runs RUNS = [] {
+    Runs r{};
+    for (int32_t m = 0; m < 256; ++m) {
+        r.first[m] = 8;
+        for (int32_t k = 7; k >= 0; --k)
+            if (m >> k & 1) r.first[m] = uint8_t(k);
+        for (int32_t k = 0; k < 8; ++k)
+            if (m >> k & 1) r.end[m] = uint8_t(k + 1);
+    }
+    return r;
+}();
+
+// {0, 1, 2, 3} times a column step (256 times an edge's height, which is
+// below 2^15).
+inline Lanes lane_multiples(int32_t column_step) {
+#if defined(__SSE2__)
+    // A 16-bit multiply-add instead of a 32-bit multiply, which SSE2 lacks.
+    const __m128i height = _mm_set1_epi32(column_step >> SUBPIXEL_BITS);
+    return Lanes(_mm_slli_epi32(_mm_madd_epi16(height, _mm_setr_epi32(0, 1, 2, 3)), SUBPIXEL_BITS));
+#else
+    return Lanes{0, 1, 2, 3} * column_step;
+#endif
+}
+
+// The rows of a small triangle: the three edge functions at the columns
+// from col0 in lanes (four, or eight in two registers when WIDE), stepped a
+// row at a time; a pixel is inside where none is negative. A row of a
+// triangle is one run of pixels, so its first and last inside lane bound
+// its span. window holds the lanes of the columns drawn.
+template <bool WIDE>
+void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0, int32_t rows, uint32_t window,
+                int32_t x_end) {
+    const SmallEdges& e = t.lanes;
+    Lanes lo[3], hi[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        lo[i] = e.at_origin[i] + (y0 - t.row0) * e.row_step[i] + lane_multiples(e.column_step[i]);
+        if (WIDE) hi[i] = lo[i] + 4 * e.column_step[i];
+    }
+    int32_t xl[SMALL_ROWS], xr[SMALL_ROWS];
+    for (int32_t r = 0; r < rows; ++r) {
+        uint32_t outside = sign_bits(lo[0] | lo[1] | lo[2]);
+        if (WIDE) outside |= sign_bits(hi[0] | hi[1] | hi[2]) << 4;
+        const uint32_t inside = ~outside & window;
+        xl[r] = t.col0 + RUNS.first[inside];
+        xr[r] = t.col0 + RUNS.end[inside];
+        for (int32_t i = 0; i < 3; ++i) {
+            lo[i] += e.row_step[i];
+            if (WIDE) hi[i] += e.row_step[i];
+        }
+    }
+    st.span(st, t.planes, y0, rows, xl, xr, x_end);
+}
+
+void draw_small(const ShadeState& st, const TriangleSetup& t, Region region) {
+    const int32_t x0 = std::max(t.col0, region.x0), x1 = std::min(t.col1, region.x1);
+    if (x0 >= x1) return;
+    const int32_t y0 = std::max(t.row0, region.y0), y1 = std::min(t.row1, region.y1);
+    if (y0 >= y1) return;
+    const uint32_t window = (1u << (x1 - t.col0)) - (1u << (x0 - t.col0));  // x1 - col0 <= 8
+    if (x1 - t.col0 <= 4) walk_small<false>(st, t, y0, y1 - y0, window, region.x1);
+    else walk_small<true>(st, t, y0, y1 - y0, window, region.x1);
+}
+
+// The general walk's edges, and the rows that horizontal edges cut off.
+void set_up_walk(EdgeWalks& out, const int64_t X[3], const int64_t Y[3], int64_t& row0, int64_t& row1) {
     const int64_t half = SUBPIXEL_ONE / 2;
-    int64_t row0 = ceil_pixel(std::min({Y[0], Y[1], Y[2]}) - half);
-    int64_t row1 = floor_pixel(std::max({Y[0], Y[1], Y[2]}) - half) + 1;
-    const int64_t col0 = std::max<int64_t>(ceil_pixel(std::min({X[0], X[1], X[2]}) - half), st.clip_x0);
-    const int64_t col1 = std::min<int64_t>(floor_pixel(std::max({X[0], X[1], X[2]}) - half) + 1, st.clip_x1);
-    if (col0 >= col1) return false;
-
     EdgeWalk lefts[2], rights[2];
     int32_t left_count = 0, right_count = 0;
     for (int32_t i = 0; i < 3; ++i) {
@@ -175,6 +226,65 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
         out.lefts[0] = out.lefts[1] = lefts[0];
         out.rights[0] = out.rights[1] = rights[0];
     }
+}
+
+}  // namespace
+
+bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
+                     const RVertex& c) {
+    if (!st.span) return false;
+    const RVertex* v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    for (int32_t i = 0; i < 3; ++i)
+        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return false;
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return false;
+    if (area < 0) {
+        if (st.cull_negative) return false;
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    // Start at the topmost, then leftmost vertex: the planes then come out
+    // the same whichever vertex the caller named first.
+    int32_t first = 0;
+    for (int32_t i = 1; i < 3; ++i)
+        if (Y[i] < Y[first] || (Y[i] == Y[first] && X[i] < X[first])) first = i;
+    if (first != 0) {
+        const int32_t i1 = first == 1 ? 2 : 0, i2 = first == 1 ? 0 : 1;
+        const RVertex* w[3] = {v[first], v[i1], v[i2]};
+        const int64_t x[3] = {X[first], X[i1], X[i2]}, y[3] = {Y[first], Y[i1], Y[i2]};
+        for (int32_t i = 0; i < 3; ++i) {
+            v[i] = w[i];
+            X[i] = x[i];
+            Y[i] = y[i];
+        }
+    }
+
+    // Rows whose centres lie within the vertical extent, and the same for columns.
+    const int64_t half = SUBPIXEL_ONE / 2;
+    const int64_t x_min = std::min({X[0], X[1], X[2]}), x_max = std::max({X[0], X[1], X[2]});
+    const int64_t y_max = std::max({Y[0], Y[1], Y[2]});  // Y[0] is the least
+    int64_t row0 = ceil_pixel(Y[0] - half);
+    int64_t row1 = floor_pixel(y_max - half) + 1;
+    const int64_t col0 = std::max<int64_t>(ceil_pixel(x_min - half), st.clip_x0);
+    const int64_t col1 = std::min<int64_t>(floor_pixel(x_max - half) + 1, st.clip_x1);
+    if (col0 >= col1) return false;
+    out.small = x_max - x_min < SMALL_COLUMNS * SUBPIXEL_ONE && y_max - Y[0] < SMALL_ROWS * SUBPIXEL_ONE;
+
+    if (out.small) {
+        // Horizontal edges only limit the rows, as below.
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t j = i == 2 ? 0 : i + 1;
+            if (Y[j] != Y[i]) continue;
+            const int64_t limit = ceil_pixel(Y[i] - half);
+            if (X[j] > X[i]) row0 = std::max(row0, limit);
+            else row1 = std::min(row1, limit);
+        }
+    } else {
+        set_up_walk(out.walk, X, Y, row0, row1);
+    }
     row0 = std::max<int64_t>(row0, st.clip_y0);
     row1 = std::min<int64_t>(row1, st.clip_y1);
     if (row0 >= row1) return false;
@@ -182,6 +292,22 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     out.row1 = int32_t(row1);
     out.col0 = int32_t(col0);
     out.col1 = int32_t(col1);
+
+    if (out.small) {
+        // Corner deltas are below 2^11 across and 2^14 down; the centres
+        // tested lie less than 2^14 from a corner down (rows within the
+        // extent) and 2^12 across (eight columns from one within it), so
+        // every value, and one more row step, stays below 2^27.
+        const int32_t px = int32_t(col0 * SUBPIXEL_ONE + half), py = int32_t(row0 * SUBPIXEL_ONE + half);
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t j = i == 2 ? 0 : i + 1;
+            const int32_t dx = int32_t(X[j] - X[i]), dy = int32_t(Y[j] - Y[i]);
+            const int32_t owns = dy < 0 || (dy == 0 && dx > 0);
+            out.lanes.at_origin[i] = dx * (py - int32_t(Y[i])) - dy * (px - int32_t(X[i])) + owns - 1;
+            out.lanes.column_step[i] = -dy * int32_t(SUBPIXEL_ONE);
+            out.lanes.row_step[i] = dx * int32_t(SUBPIXEL_ONE);
+        }
+    }
 
     // Attribute planes, relative to the pixel holding the first vertex.
     Planes& p = out.planes;
@@ -213,15 +339,20 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
 }
 
 void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) {
+    if (t.small) {
+        draw_small(st, t, region);
+        return;
+    }
     const int32_t clip_x0 = std::max(st.clip_x0, region.x0), clip_x1 = std::min(st.clip_x1, region.x1);
     if (std::max(t.col0, region.x0) >= std::min(t.col1, region.x1)) return;
     const int32_t y0 = std::max(t.row0, region.y0), y1 = std::min(t.row1, region.y1);
     if (y0 >= y1) return;
 
     // The side of two edges turns at split; a region may start below it.
-    const bool below = y0 >= t.split;
-    EdgeStepper left(t.lefts[below], y0), right(t.rights[below], y0);
-    const int32_t turn = below ? y1 : std::min(t.split, y1);
+    const EdgeWalks& w = t.walk;
+    const bool below = y0 >= w.split;
+    EdgeStepper left(w.lefts[below], y0), right(w.rights[below], y0);
+    const int32_t turn = below ? y1 : std::min(w.split, y1);
     // Spans go to the shader a group of rows at a time.
     enum : int32_t { GROUP = 64 };
     int32_t xl[GROUP], xr[GROUP];
@@ -229,8 +360,8 @@ void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) 
         const int32_t rows = std::min(int32_t(GROUP), y1 - y);
         for (int32_t i = 0; i < rows; ++i) {
             if (y + i == turn) {
-                if (t.split_left) left = EdgeStepper(t.lefts[1], turn);
-                else right = EdgeStepper(t.rights[1], turn);
+                if (w.split_left) left = EdgeStepper(w.lefts[1], turn);
+                else right = EdgeStepper(w.rights[1], turn);
             }
             xl[i] = int32_t(std::max<int64_t>(clip_x0, left.q + 1));
             xr[i] = int32_t(std::min<int64_t>(clip_x1, right.q));
