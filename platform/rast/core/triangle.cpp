@@ -10,6 +10,7 @@
 // quotient and remainder (no division per row).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -26,6 +27,7 @@ namespace {
 int64_t floor_pixel(int64_t a) { return a >> SUBPIXEL_BITS; }
 int64_t ceil_pixel(int64_t a) { return -((-a) >> SUBPIXEL_BITS); }
 
+#if !defined(__x86_64__)
 // Nearest 1/256 pixel (halves upward).
 bool snap(float v, int64_t& out) {
     if (!(std::fabs(v) <= GUARD_BAND)) return false;  // also NaN
@@ -33,6 +35,29 @@ bool snap(float v, int64_t& out) {
     int64_t t = int64_t(d);  // truncates toward zero
     out = t - (double(t) > d);
     return true;
+}
+#endif
+
+// A vertex's x and y to the nearest 1/256 pixel (halves upward), false
+// outside the guard band; both at once on x86-64 (every value stays below
+// 2^24 in magnitude, so 32-bit conversions give what 64-bit ones would).
+bool snap_vertex(const RVertex& v, int64_t& x, int64_t& y) {
+#if defined(__x86_64__)
+    uint64_t bits;
+    std::memcpy(&bits, &v.x, sizeof bits);
+    const __m128 xy = _mm_castsi128_ps(_mm_cvtsi64_si128(int64_t(bits)));
+    const __m128 magnitude = _mm_and_ps(xy, _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX)));
+    if ((_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(GUARD_BAND))) & 3) != 3) return false;  // also NaN
+    const __m128d d = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(xy), _mm_set1_pd(double(SUBPIXEL_ONE))), _mm_set1_pd(0.5));
+    const __m128i t = _mm_cvttpd_epi32(d);
+    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), d));  // all ones: -1
+    const int64_t both = _mm_cvtsi128_si64(_mm_add_epi32(t, _mm_shuffle_epi32(above, 0x08)));
+    x = int32_t(both);
+    y = both >> 32;
+    return true;
+#else
+    return snap(v.x, x) && snap(v.y, y);
+#endif
 }
 
 // floor(a / d) and the remainder, from d's reciprocal (one division per
@@ -176,7 +201,8 @@ void draw_small(const ShadeState& st, const TriangleSetup& t, Region region) {
 }
 
 // The general walk's edges, and the rows that horizontal edges cut off.
-void set_up_walk(EdgeWalks& out, const int64_t X[3], const int64_t Y[3], int64_t& row0, int64_t& row1) {
+// Kept out of line: small triangles, the commonest, do not need it.
+__attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], const int64_t Y[3], int64_t& row0, int64_t& row1) {
     const int64_t half = SUBPIXEL_ONE / 2;
     EdgeWalk lefts[2], rights[2];
     int32_t left_count = 0, right_count = 0;
@@ -236,54 +262,39 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     for (int32_t i = 0; i < 3; ++i)
-        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return false;
+        if (!snap_vertex(*v[i], X[i], Y[i])) return false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;
-    if (area < 0) {
-        if (st.cull_negative) return false;
-        std::swap(v[1], v[2]);
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-        area = -area;
-    }
-    // Start at the topmost, then leftmost vertex: the planes then come out
-    // the same whichever vertex the caller named first.
-    int32_t first = 0;
+    if (area < 0 && st.cull_negative) return false;
+    // The corners in order of positive area from the topmost, then leftmost
+    // one: the planes then come out the same whichever corner the caller
+    // named first.
+    int32_t i0 = 0;
     for (int32_t i = 1; i < 3; ++i)
-        if (Y[i] < Y[first] || (Y[i] == Y[first] && X[i] < X[first])) first = i;
-    if (first != 0) {
-        const int32_t i1 = first == 1 ? 2 : 0, i2 = first == 1 ? 0 : 1;
-        const RVertex* w[3] = {v[first], v[i1], v[i2]};
-        const int64_t x[3] = {X[first], X[i1], X[i2]}, y[3] = {Y[first], Y[i1], Y[i2]};
-        for (int32_t i = 0; i < 3; ++i) {
-            v[i] = w[i];
-            X[i] = x[i];
-            Y[i] = y[i];
-        }
-    }
+        if (Y[i] < Y[i0] || (Y[i] == Y[i0] && X[i] < X[i0])) i0 = i;
+    const int32_t next = i0 == 2 ? 0 : i0 + 1, after = i0 == 0 ? 2 : i0 - 1;
+    const int32_t i1 = area > 0 ? next : after, i2 = area > 0 ? after : next;
+    area = area > 0 ? area : -area;
+    const int64_t x0 = X[i0], y0 = Y[i0], x1 = X[i1], y1 = Y[i1], x2 = X[i2], y2 = Y[i2];
 
     // Rows whose centres lie within the vertical extent, and the same for columns.
     const int64_t half = SUBPIXEL_ONE / 2;
-    const int64_t x_min = std::min({X[0], X[1], X[2]}), x_max = std::max({X[0], X[1], X[2]});
-    const int64_t y_max = std::max({Y[0], Y[1], Y[2]});  // Y[0] is the least
-    int64_t row0 = ceil_pixel(Y[0] - half);
+    const int64_t x_min = std::min({x0, x1, x2}), x_max = std::max({x0, x1, x2});
+    const int64_t y_max = std::max(y1, y2);  // y0 is the least
+    int64_t row0 = ceil_pixel(y0 - half);
     int64_t row1 = floor_pixel(y_max - half) + 1;
     const int64_t col0 = std::max<int64_t>(ceil_pixel(x_min - half), st.clip_x0);
     const int64_t col1 = std::min<int64_t>(floor_pixel(x_max - half) + 1, st.clip_x1);
     if (col0 >= col1) return false;
-    out.small = x_max - x_min < SMALL_COLUMNS * SUBPIXEL_ONE && y_max - Y[0] < SMALL_ROWS * SUBPIXEL_ONE;
+    out.small = x_max - x_min < SMALL_COLUMNS * SUBPIXEL_ONE && y_max - y0 < SMALL_ROWS * SUBPIXEL_ONE;
 
     if (out.small) {
-        // Horizontal edges only limit the rows, as below.
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t j = i == 2 ? 0 : i + 1;
-            if (Y[j] != Y[i]) continue;
-            const int64_t limit = ceil_pixel(Y[i] - half);
-            if (X[j] > X[i]) row0 = std::max(row0, limit);
-            else row1 = std::min(row1, limit);
-        }
+        // As in the walk, a horizontal bottom edge through a row of centres
+        // leaves that row out (a top one cannot move row0).
+        if (y1 == y2) row1 = ceil_pixel(y_max - half);
     } else {
-        set_up_walk(out.walk, X, Y, row0, row1);
+        const int64_t x[3] = {x0, x1, x2}, y[3] = {y0, y1, y2};
+        set_up_walk(out.walk, x, y, row0, row1);
     }
     row0 = std::max<int64_t>(row0, st.clip_y0);
     row1 = std::min<int64_t>(row1, st.clip_y1);
@@ -294,34 +305,42 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     out.col1 = int32_t(col1);
 
     if (out.small) {
-        // Corner deltas are below 2^11 across and 2^14 down; the centres
-        // tested lie less than 2^14 from a corner down (rows within the
-        // extent) and 2^12 across (eight columns from one within it), so
-        // every value, and one more row step, stays below 2^27.
+        // Corners relative to the centre of (col0, row0). Their deltas are
+        // below 2^11 across and 2^14 down; the centres tested lie less than
+        // 2^14 from a corner down (rows within the extent) and 2^12 across
+        // (eight columns from one within it), so every edge value, and one
+        // more row step, stays below 2^27.
         const int32_t px = int32_t(col0 * SUBPIXEL_ONE + half), py = int32_t(row0 * SUBPIXEL_ONE + half);
+        const int32_t u[3] = {int32_t(x0) - px, int32_t(x1) - px, int32_t(x2) - px};
+        const int32_t w[3] = {int32_t(y0) - py, int32_t(y1) - py, int32_t(y2) - py};
         for (int32_t i = 0; i < 3; ++i) {
             const int32_t j = i == 2 ? 0 : i + 1;
-            const int32_t dx = int32_t(X[j] - X[i]), dy = int32_t(Y[j] - Y[i]);
-            const int32_t owns = dy < 0 || (dy == 0 && dx > 0);
-            out.lanes.at_origin[i] = dx * (py - int32_t(Y[i])) - dy * (px - int32_t(X[i])) + owns - 1;
+            const int32_t dx = u[j] - u[i], dy = w[j] - w[i];
+            // -1 for an edge that owns its pixels (dy < 0, or dy = 0 < dx; |dx| < 2^11).
+            const int32_t owns = (dy * 4096 - dx) >> 31;
+            // E at the centre: dx (0 - w[i]) - dy (0 - u[i]).
+            out.lanes.at_origin[i] = u[i] * w[j] - u[j] * w[i] - 1 - owns;
             out.lanes.column_step[i] = -dy * int32_t(SUBPIXEL_ONE);
             out.lanes.row_step[i] = dx * int32_t(SUBPIXEL_ONE);
         }
     }
 
-    // Attribute planes, relative to the pixel holding the first vertex.
+    // Attribute planes, relative to the pixel holding the first corner.
     Planes& p = out.planes;
-    p.ox = int32_t(X[0] >> SUBPIXEL_BITS);
-    p.oy = int32_t(Y[0] >> SUBPIXEL_BITS);
+    p.ox = int32_t(x0 >> SUBPIXEL_BITS);
+    p.oy = int32_t(y0 >> SUBPIXEL_BITS);
+    // The edges in pixels would be the deltas / 256 and inv_area 2^16 / area;
+    // scaling by powers of two commutes with rounding, so the deltas as they
+    // are with 2^8 / area give the same planes.
     const double scale = 1.0 / double(SUBPIXEL_ONE);
-    const double e1x = double(X[1] - X[0]) * scale, e1y = double(Y[1] - Y[0]) * scale;
-    const double e2x = double(X[2] - X[0]) * scale, e2y = double(Y[2] - Y[0]) * scale;
-    const double inv_area = 1.0 / (double(area) * scale * scale);
-    const double cx = double(int64_t(p.ox) * SUBPIXEL_ONE + half - X[0]) * scale;
-    const double cy = double(int64_t(p.oy) * SUBPIXEL_ONE + half - Y[0]) * scale;
+    const double e1x = double(x1 - x0), e1y = double(y1 - y0);
+    const double e2x = double(x2 - x0), e2y = double(y2 - y0);
+    const double inv_area = double(SUBPIXEL_ONE) / double(area);
+    const double cx = double(int64_t(p.ox) * SUBPIXEL_ONE + half - x0) * scale;
+    const double cy = double(int64_t(p.oy) * SUBPIXEL_ONE + half - y0) * scale;
     const PlaneFrame f{Pair{e1x, e1x}, Pair{e1y, e1y}, Pair{e2x, e2x},      Pair{e2y, e2y},
                        Pair{inv_area, inv_area}, Pair{cx, cx},   Pair{cy, cy}};
-    const RVertex &v0 = *v[0], &v1 = *v[1], &v2 = *v[2];
+    const RVertex &v0 = *v[i0], &v1 = *v[i1], &v2 = *v[i2];
     auto planes = [&](Plane& to_a, Plane& to_b, float RVertex::*a, float RVertex::*b) {
         set_planes(to_a, to_b, v0.*a, v1.*a, v2.*a, v0.*b, v1.*b, v2.*b, f);
     };
