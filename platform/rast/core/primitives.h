@@ -82,6 +82,10 @@ struct TriangleSetup {
 bool set_up_triangle(TriangleSetup& out, const ShadeState& state, const RVertex& a, const RVertex& b,
                      const RVertex& c);
 void draw_triangle(const ShadeState& state, const TriangleSetup& triangle, Region region);
+// The same set-up with the general walk for small triangles too, to compare
+// the two paths.
+bool set_up_triangle_walked(TriangleSetup& out, const ShadeState& state, const RVertex& a, const RVertex& b,
+                            const RVertex& c);
 
 // Sets up and draws at once, on the calling thread.
 inline void set_up_and_draw_triangle(const ShadeState& state, const RVertex& a, const RVertex& b,

@@ -254,10 +254,10 @@ __attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], c
     }
 }
 
-}  // namespace
 
-bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
-                     const RVertex& c) {
+// With SMALL_PATH false every triangle takes the general walk.
+template <bool SMALL_PATH>
+bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
     if (!st.span) return false;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
@@ -286,7 +286,7 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
     const int64_t col0 = std::max<int64_t>(ceil_pixel(x_min - half), st.clip_x0);
     const int64_t col1 = std::min<int64_t>(floor_pixel(x_max - half) + 1, st.clip_x1);
     if (col0 >= col1) return false;
-    out.small = x_max - x_min < SMALL_COLUMNS * SUBPIXEL_ONE && y_max - y0 < SMALL_ROWS * SUBPIXEL_ONE;
+    out.small = SMALL_PATH && x_max - x_min < SMALL_COLUMNS * SUBPIXEL_ONE && y_max - y0 < SMALL_ROWS * SUBPIXEL_ONE;
 
     if (out.small) {
         // As in the walk, a horizontal bottom edge through a row of centres
@@ -355,6 +355,18 @@ bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a,
         else planes(p.s1, p.t1, &RVertex::s0, &RVertex::t0);
     }
     return true;
+}
+
+}  // namespace
+
+bool set_up_triangle(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
+                     const RVertex& c) {
+    return set_up<true>(out, st, a, b, c);
+}
+
+bool set_up_triangle_walked(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b,
+                            const RVertex& c) {
+    return set_up<false>(out, st, a, b, c);
 }
 
 void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) {
