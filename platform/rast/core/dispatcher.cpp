@@ -305,12 +305,26 @@ inline __attribute__((always_inline)) void run_command(Batch& batch, const Comma
     }
 }
 
-// One tile of a binned batch: the slices' lists in slice order.
+// One tile of a binned batch: the slices' lists in slice order. The next
+// triangle's vertices are asked for while this one draws: they were written
+// on the calling thread's core and are not in this one's cache.
 void process(Batch& batch, int32_t tile) {
     const Region region = tile_region(tile);
+    const Entry* entries = batch.entries.data();
+    const Command* commands = batch.commands.data();
+    const RVertex* v = batch.vertices.data();
     for (int32_t s = 0; s < batch.slice_count; ++s)
-        for (int32_t e = batch.slices[s].first_entry[tile]; e >= 0; e = batch.entries[e].next)
-            run_command(batch, batch.commands[batch.entries[e].command], region);
+        for (int32_t e = batch.slices[s].first_entry[tile]; e >= 0;) {
+            const int32_t next = entries[e].next;
+            if (next >= 0 && commands[entries[next].command].kind == COMMAND_TRIANGLE) {
+                const Command& c = commands[entries[next].command];
+                __builtin_prefetch(&v[c.v[0]]);
+                __builtin_prefetch(&v[c.v[1]]);
+                __builtin_prefetch(&v[c.v[2]]);
+            }
+            run_command(batch, commands[entries[e].command], region);
+            e = next;
+        }
 }
 
 // A batch whose every command reaches this one tile, without binning.
@@ -358,16 +372,20 @@ public:
                 base = room_for(vertex_count, vertices);
                 copied_before = submitted_;
             }
-            uint16_t at[3];
-            if (whole) {
-                for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(base + t[i]);
-            } else {
+            int32_t first = base;
+            const int32_t* at = t;
+            if (!whole) {
                 const RVertex three[3] = {a, b, c};
-                const int32_t first = room_for(3, three);
-                for (int32_t i = 0; i < 3; ++i) at[i] = uint16_t(first + i);
+                static constexpr int32_t IN_ORDER[3] = {0, 1, 2};
+                first = room_for(3, three);
+                at = IN_ORDER;
             }
+            // Written field by field: a small array copied in would be
+            // stored in halves and read back whole, a stall each triangle.
             Command& cmd = append_primitive(COMMAND_TRIANGLE, tiles);
-            std::memcpy(cmd.v, at, sizeof at);
+            cmd.v[0] = uint16_t(first + at[0]);
+            cmd.v[1] = uint16_t(first + at[1]);
+            cmd.v[2] = uint16_t(first + at[2]);
             Batch& filling = batches_[fill_slot_];
             if (tiles.count() > 1 && filling.setup_count < BATCH_SETUPS)
                 cmd.setup = uint16_t(filling.setup_count++);

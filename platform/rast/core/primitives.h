@@ -13,8 +13,9 @@ namespace rast {
 // cut into TILE_COLUMNS columns of 2^TILE_COLUMN_SHIFT pixels, the last
 // column reaching to the right edge. A primitive is drawn one tile at a time,
 // only within x0 <= x < x1, y0 <= y < y1 of the call; how it is cut does not
-// change a pixel.
-enum : int32_t { TILE_ROW_SHIFT = 6, TILE_COLUMN_SHIFT = 7, TILE_COLUMNS = 8 };
+// change a pixel. Columns are wide because a triangle cut by a tile edge is
+// walked and its spans started once per tile.
+enum : int32_t { TILE_ROW_SHIFT = 6, TILE_COLUMN_SHIFT = 8, TILE_COLUMNS = 4 };
 struct Region {
     int32_t x0, y0, x1, y1;
 };
