@@ -67,6 +67,7 @@ enum : int32_t {
     BATCH_STATES = 128,
     BATCH_SETUPS = 512,  // triangles reaching more than one tile; more are set up by each tile
     BATCH_SLOTS = 16,
+    FIRST_BATCH_COMMANDS = 256,  // a batch after a flush is submitted at this many
     MAX_SLICES = 4,        // binning tasks a batch is cut into, at most
     SLICE_ENTRIES = 512,   // and at least this many (tile, command) pairs each
     MAX_TILES = (MAX_TARGET_SIDE >> TILE_ROW_SHIFT) * TILE_COLUMNS,
@@ -389,6 +390,9 @@ public:
             Batch& filling = batches_[fill_slot_];
             if (tiles.count() > 1 && filling.setup_count < BATCH_SETUPS)
                 cmd.setup = uint16_t(filling.setup_count++);
+            // After a flush the workers have nothing to do until a batch
+            // is submitted: the first one goes as soon as it holds a few.
+            if (idle_workers_ && filling.command_count >= FIRST_BATCH_COMMANDS) submit();
         }
     }
 
@@ -474,6 +478,7 @@ public:
 
     void flush() {
         wait_idle();
+        idle_workers_ = true;
         // Texture memory may change now: check textures again at next use.
         ++epoch_;
         current_valid_ = false;
@@ -750,6 +755,7 @@ private:
     }
 
     void submit() {
+        idle_workers_ = false;
         Batch& b = batches_[fill_slot_];
         forget_reach(b);
         plan_slices(b);
@@ -946,6 +952,7 @@ private:
 
     Batch batches_[BATCH_SLOTS];
     bool filling_ = false;
+    bool idle_workers_ = false;  // nothing submitted since the last flush
     int32_t fill_slot_ = 0;
     int32_t state_in_batch_ = -1;  // the current state's index in the filling batch
 
