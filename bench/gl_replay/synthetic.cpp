@@ -47,7 +47,17 @@ std::vector<uint16_t> make_texture(bool chain) {
 
 Vertex vertex(float x, float y, float w, float s, float t, float r, float g, float b) {
     const float q = 1.0f / w;
-    return {x, y, 0.0f, q, r, g, b, 255.0f, s * q, t * q};
+    Vertex v{};
+    v.x = x;
+    v.y = y;
+    v.oow = q;
+    v.r = r;
+    v.g = g;
+    v.b = b;
+    v.a = 255.0f;
+    v.s0 = s * q;
+    v.t0 = t * q;
+    return v;
 }
 
 }  // namespace

@@ -154,8 +154,11 @@ TEST_F(ProgramDrag, SAfterADragRewritesOnlyTheMovedPointsLineOfTheOpenedFile) {
         }
         const std::vector<std::string> old_lines = lines_of(patch), new_lines = lines_of(saved);
         ASSERT_EQ(new_lines.size(), old_lines.size());
-        for (size_t i = 0; i < old_lines.size(); ++i)
-            if (i != HELD_LINE) EXPECT_EQ(new_lines[i], old_lines[i]) << i;
+        for (size_t i = 0; i < old_lines.size(); ++i) {
+            if (i != HELD_LINE) {
+                EXPECT_EQ(new_lines[i], old_lines[i]) << i;
+            }
+        }
         // The moved line holds the point under the release position.
         float qx = 0, qy = 0, qz = 0;
         ASSERT_EQ(std::sscanf(new_lines[HELD_LINE].c_str(), "%f %f %f", &qx, &qy, &qz), 3);
