@@ -38,25 +38,31 @@ bool snap(float v, int64_t& out) {
 }
 #endif
 
-// A vertex's x and y to the nearest 1/256 pixel (halves upward), false
-// outside the guard band; both at once on x86-64 (every value stays below
-// 2^24 in magnitude, so 32-bit conversions give what 64-bit ones would).
-bool snap_vertex(const RVertex& v, int64_t& x, int64_t& y) {
+// The corners' x and y to the nearest 1/256 pixel (halves upward), false
+// when one lies outside the guard band. On x86-64 two values at a time:
+// every value stays below 2^24 in magnitude, so 32-bit conversions give
+// what 64-bit ones would.
+inline __attribute__((always_inline)) bool snap_corners(const RVertex* const v[3], int64_t X[3], int64_t Y[3]) {
 #if defined(__x86_64__)
-    uint64_t bits;
-    std::memcpy(&bits, &v.x, sizeof bits);
-    const __m128 xy = _mm_castsi128_ps(_mm_cvtsi64_si128(int64_t(bits)));
-    const __m128 magnitude = _mm_and_ps(xy, _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX)));
-    if ((_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(GUARD_BAND))) & 3) != 3) return false;  // also NaN
-    const __m128d d = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(xy), _mm_set1_pd(double(SUBPIXEL_ONE))), _mm_set1_pd(0.5));
-    const __m128i t = _mm_cvttpd_epi32(d);
-    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), d));  // all ones: -1
-    const int64_t both = _mm_cvtsi128_si64(_mm_add_epi32(t, _mm_shuffle_epi32(above, 0x08)));
-    x = int32_t(both);
-    y = both >> 32;
+    __m128 xy[3];
+    for (int32_t i = 0; i < 3; ++i) xy[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[i]->x)));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX)), bound = _mm_set1_ps(GUARD_BAND);
+    const __m128 fits = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(_mm_movelh_ps(xy[0], xy[1]), magnitude), bound),
+                                   _mm_cmple_ps(_mm_and_ps(xy[2], magnitude), bound));  // also NaN
+    if (_mm_movemask_ps(fits) != 15) return false;
+    for (int32_t i = 0; i < 3; ++i) {
+        const __m128d d = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(xy[i]), _mm_set1_pd(double(SUBPIXEL_ONE))), _mm_set1_pd(0.5));
+        const __m128i t = _mm_cvttpd_epi32(d);
+        const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), d));  // all ones: -1
+        const int64_t both = _mm_cvtsi128_si64(_mm_add_epi32(t, _mm_shuffle_epi32(above, 0x08)));
+        X[i] = int32_t(both);
+        Y[i] = both >> 32;
+    }
     return true;
 #else
-    return snap(v.x, x) && snap(v.y, y);
+    for (int32_t i = 0; i < 3; ++i)
+        if (!snap(v[i]->x, X[i]) || !snap(v[i]->y, Y[i])) return false;
+    return true;
 #endif
 }
 
@@ -257,12 +263,11 @@ __attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], c
 
 // With SMALL_PATH false every triangle takes the general walk.
 template <bool SMALL_PATH>
-bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
+inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
     if (!st.span) return false;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
-    for (int32_t i = 0; i < 3; ++i)
-        if (!snap_vertex(*v[i], X[i], Y[i])) return false;
+    if (!snap_corners(v, X, Y)) return false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;
     if (area < 0 && st.cull_negative) return false;
@@ -311,18 +316,20 @@ bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RV
         // (eight columns from one within it), so every edge value, and one
         // more row step, stays below 2^27.
         const int32_t px = int32_t(col0 * SUBPIXEL_ONE + half), py = int32_t(row0 * SUBPIXEL_ONE + half);
-        const int32_t u[3] = {int32_t(x0) - px, int32_t(x1) - px, int32_t(x2) - px};
-        const int32_t w[3] = {int32_t(y0) - py, int32_t(y1) - py, int32_t(y2) - py};
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t j = i == 2 ? 0 : i + 1;
-            const int32_t dx = u[j] - u[i], dy = w[j] - w[i];
-            // -1 for an edge that owns its pixels (dy < 0, or dy = 0 < dx; |dx| < 2^11).
-            const int32_t owns = (dy * 4096 - dx) >> 31;
-            // E at the centre: dx (0 - w[i]) - dy (0 - u[i]).
-            out.lanes.at_origin[i] = u[i] * w[j] - u[j] * w[i] - 1 - owns;
-            out.lanes.column_step[i] = -dy * int32_t(SUBPIXEL_ONE);
-            out.lanes.row_step[i] = dx * int32_t(SUBPIXEL_ONE);
-        }
+        // Edge i runs from corner i to corner i + 1; lane 3 repeats edge 0.
+        const Lanes u = Lanes{int32_t(x0), int32_t(x1), int32_t(x2), int32_t(x0)} - px;
+        const Lanes w = Lanes{int32_t(y0), int32_t(y1), int32_t(y2), int32_t(y0)} - py;
+        const Lanes u_next = __builtin_shufflevector(u, u, 1, 2, 0, 1);
+        const Lanes w_next = __builtin_shufflevector(w, w, 1, 2, 0, 1);
+        const Lanes dx = u_next - u, dy = w_next - w;
+        // -1 for an edge that owns its pixels (dy < 0, or dy = 0 < dx; |dx| < 2^11).
+        const Lanes owns = ((dy << 12) - dx) >> 31;
+        // E at the centre: dx (0 - w) - dy (0 - u).
+        const Lanes at_origin = u * w_next - u_next * w - 1 - owns;
+        const Lanes column_step = -dy << SUBPIXEL_BITS, row_step = dx << SUBPIXEL_BITS;
+        std::memcpy(out.lanes.at_origin, &at_origin, sizeof at_origin);
+        std::memcpy(out.lanes.column_step, &column_step, sizeof column_step);
+        std::memcpy(out.lanes.row_step, &row_step, sizeof row_step);
     }
 
     // Attribute planes, relative to the pixel holding the first corner.
