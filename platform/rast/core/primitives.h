@@ -55,9 +55,9 @@ struct EdgeWalks {
 // pixel is inside when all three are >= 0. They fit in 32 bits (the bound
 // is derived in triangle.cpp).
 struct SmallEdges {
-    int32_t at_origin[4];    // at the centre of (col0, row0); [3] is not used
-    int32_t column_step[4];  // one column to the right
-    int32_t row_step[4];     // one row down
+    int32_t first_row[3][4];  // edge i at the centres of (col0 + k, row0), k = 0..3
+    int32_t column_step[4];   // edge i's change one column to the right; [3] is not used
+    int32_t row_step[4];      // and one row down
 };
 // Small: the snapped corners span less than SMALL_COLUMNS pixels across
 // (so at most that many columns of centres) and SMALL_ROWS down.

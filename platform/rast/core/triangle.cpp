@@ -155,16 +155,21 @@ constexpr Runs RUNS = [] {
     return r;
 }();
 
-// {0, 1, 2, 3} times a column step (256 times an edge's height, which is
-// below 2^15).
-inline Lanes lane_multiples(int32_t column_step) {
+// Lane k of a column step (the same in every lane: 256 times an edge's
+// height, which is below 2^15) times k.
+inline Lanes lane_multiples(Lanes column_step) {
 #if defined(__SSE2__)
     // A 16-bit multiply-add instead of a 32-bit multiply, which SSE2 lacks.
-    const __m128i height = _mm_set1_epi32(column_step >> SUBPIXEL_BITS);
+    const __m128i height = __m128i(column_step >> SUBPIXEL_BITS);
     return Lanes(_mm_slli_epi32(_mm_madd_epi16(height, _mm_setr_epi32(0, 1, 2, 3)), SUBPIXEL_BITS));
 #else
     return Lanes{0, 1, 2, 3} * column_step;
 #endif
+}
+
+template <int32_t I>
+inline Lanes splat(Lanes a) {
+    return __builtin_shufflevector(a, a, I, I, I, I);
 }
 
 // The rows of a small triangle: the three edge functions at the columns
@@ -176,11 +181,23 @@ template <bool WIDE>
 void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0, int32_t rows, uint32_t window,
                 int32_t x_end) {
     const SmallEdges& e = t.lanes;
-    Lanes lo[3], hi[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        lo[i] = e.at_origin[i] + (y0 - t.row0) * e.row_step[i] + lane_multiples(e.column_step[i]);
-        if (WIDE) hi[i] = lo[i] + 4 * e.column_step[i];
+    Lanes lo[3], hi[3], row_step, column_step;
+    std::memcpy(lo, e.first_row, sizeof lo);
+    std::memcpy(&row_step, e.row_step, sizeof row_step);
+    std::memcpy(&column_step, e.column_step, sizeof column_step);
+    if (y0 > t.row0) {  // a tile below the first row
+        const Lanes down = row_step * (y0 - t.row0);
+        lo[0] += splat<0>(down);
+        lo[1] += splat<1>(down);
+        lo[2] += splat<2>(down);
     }
+    if (WIDE) {
+        const Lanes four = column_step << 2;
+        hi[0] = lo[0] + splat<0>(four);
+        hi[1] = lo[1] + splat<1>(four);
+        hi[2] = lo[2] + splat<2>(four);
+    }
+    const Lanes step[3] = {splat<0>(row_step), splat<1>(row_step), splat<2>(row_step)};
     int32_t xl[SMALL_ROWS], xr[SMALL_ROWS];
     for (int32_t r = 0; r < rows; ++r) {
         uint32_t outside = sign_bits(lo[0] | lo[1] | lo[2]);
@@ -189,8 +206,8 @@ void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0, int32_
         xl[r] = t.col0 + RUNS.first[inside];
         xr[r] = t.col0 + RUNS.end[inside];
         for (int32_t i = 0; i < 3; ++i) {
-            lo[i] += e.row_step[i];
-            if (WIDE) hi[i] += e.row_step[i];
+            lo[i] += step[i];
+            if (WIDE) hi[i] += step[i];
         }
     }
     st.span(st, t.planes, y0, rows, xl, xr, x_end);
@@ -327,7 +344,10 @@ inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const Shad
         // E at the centre: dx (0 - w) - dy (0 - u).
         const Lanes at_origin = u * w_next - u_next * w - 1 - owns;
         const Lanes column_step = -dy << SUBPIXEL_BITS, row_step = dx << SUBPIXEL_BITS;
-        std::memcpy(out.lanes.at_origin, &at_origin, sizeof at_origin);
+        const Lanes first_row[3] = {splat<0>(at_origin) + lane_multiples(splat<0>(column_step)),
+                                    splat<1>(at_origin) + lane_multiples(splat<1>(column_step)),
+                                    splat<2>(at_origin) + lane_multiples(splat<2>(column_step))};
+        std::memcpy(out.lanes.first_row, first_row, sizeof first_row);
         std::memcpy(out.lanes.column_step, &column_step, sizeof column_step);
         std::memcpy(out.lanes.row_step, &row_step, sizeof row_step);
     }
