@@ -45,13 +45,15 @@ bool snap(float v, int64_t& out) {
 inline __attribute__((always_inline)) bool snap_corners(const RVertex* const v[3], int64_t X[3], int64_t Y[3]) {
 #if defined(__x86_64__)
     __m128 xy[3];
-    for (int32_t i = 0; i < 3; ++i) xy[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[i]->x)));
+    for (int32_t i = 0; i < 3; ++i)
+        xy[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[i]->x)));
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX)), bound = _mm_set1_ps(GUARD_BAND);
     const __m128 fits = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(_mm_movelh_ps(xy[0], xy[1]), magnitude), bound),
                                    _mm_cmple_ps(_mm_and_ps(xy[2], magnitude), bound));  // also NaN
     if (_mm_movemask_ps(fits) != 15) return false;
     for (int32_t i = 0; i < 3; ++i) {
-        const __m128d d = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(xy[i]), _mm_set1_pd(double(SUBPIXEL_ONE))), _mm_set1_pd(0.5));
+        const __m128d d =
+            _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(xy[i]), _mm_set1_pd(double(SUBPIXEL_ONE))), _mm_set1_pd(0.5));
         const __m128i t = _mm_cvttpd_epi32(d);
         const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), d));  // all ones: -1
         const int64_t both = _mm_cvtsi128_si64(_mm_add_epi32(t, _mm_shuffle_epi32(above, 0x08)));
@@ -178,8 +180,8 @@ inline Lanes splat(Lanes a) {
 // triangle is one run of pixels, so its first and last inside lane bound
 // its span. window holds the lanes of the columns drawn.
 template <bool WIDE>
-void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0, int32_t rows, uint32_t window,
-                int32_t x_end) {
+inline __attribute__((always_inline)) void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0,
+                                                      int32_t rows, uint32_t window, int32_t x_end) {
     const SmallEdges& e = t.lanes;
     Lanes lo[3], hi[3], row_step, column_step;
     std::memcpy(lo, e.first_row, sizeof lo);
@@ -213,7 +215,7 @@ void walk_small(const ShadeState& st, const TriangleSetup& t, int32_t y0, int32_
     st.span(st, t.planes, y0, rows, xl, xr, x_end);
 }
 
-void draw_small(const ShadeState& st, const TriangleSetup& t, Region region) {
+inline __attribute__((always_inline)) void draw_small(const ShadeState& st, const TriangleSetup& t, Region region) {
     const int32_t x0 = std::max(t.col0, region.x0), x1 = std::min(t.col1, region.x1);
     if (x0 >= x1) return;
     const int32_t y0 = std::max(t.row0, region.y0), y1 = std::min(t.row1, region.y1);
@@ -225,7 +227,8 @@ void draw_small(const ShadeState& st, const TriangleSetup& t, Region region) {
 
 // The general walk's edges, and the rows that horizontal edges cut off.
 // Kept out of line: small triangles, the commonest, do not need it.
-__attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], const int64_t Y[3], int64_t& row0, int64_t& row1) {
+__attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], const int64_t Y[3], int64_t& row0,
+                                           int64_t& row1) {
     const int64_t half = SUBPIXEL_ONE / 2;
     EdgeWalk lefts[2], rights[2];
     int32_t left_count = 0, right_count = 0;
@@ -280,7 +283,8 @@ __attribute__((noinline)) void set_up_walk(EdgeWalks& out, const int64_t X[3], c
 
 // With SMALL_PATH false every triangle takes the general walk.
 template <bool SMALL_PATH>
-inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a, const RVertex& b, const RVertex& c) {
+inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const ShadeState& st, const RVertex& a,
+                                                  const RVertex& b, const RVertex& c) {
     if (!st.span) return false;
     const RVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
@@ -396,11 +400,10 @@ bool set_up_triangle_walked(TriangleSetup& out, const ShadeState& st, const RVer
     return set_up<false>(out, st, a, b, c);
 }
 
-void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) {
-    if (t.small) {
-        draw_small(st, t, region);
-        return;
-    }
+namespace {
+
+// The general walk, row by row; out of line, as its set-up is.
+__attribute__((noinline)) void draw_walk(const ShadeState& st, const TriangleSetup& t, Region region) {
     const int32_t clip_x0 = std::max(st.clip_x0, region.x0), clip_x1 = std::min(st.clip_x1, region.x1);
     if (std::max(t.col0, region.x0) >= std::min(t.col1, region.x1)) return;
     const int32_t y0 = std::max(t.row0, region.y0), y1 = std::min(t.row1, region.y1);
@@ -428,6 +431,13 @@ void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) 
         }
         st.span(st, t.planes, y, rows, xl, xr, region.x1);
     }
+}
+
+}  // namespace
+
+void draw_triangle(const ShadeState& st, const TriangleSetup& t, Region region) {
+    if (t.small) draw_small(st, t, region);
+    else draw_walk(st, t, region);
 }
 
 }  // namespace rast
