@@ -169,6 +169,17 @@ inline Lanes lane_multiples(Lanes column_step) {
 #endif
 }
 
+// u * w_next - u_next * w, every value below 2^15 in magnitude.
+inline Lanes cross(Lanes u, Lanes w_next, Lanes u_next, Lanes w) {
+#if defined(__SSE2__)
+    // (u, u_next) and (w_next, -w) as 16-bit pairs: one multiply-add.
+    const Lanes a = (u & 0xffff) | (u_next << 16), b = (w_next & 0xffff) | (-w << 16);
+    return Lanes(_mm_madd_epi16(__m128i(a), __m128i(b)));
+#else
+    return u * w_next - u_next * w;
+#endif
+}
+
 template <int32_t I>
 inline Lanes splat(Lanes a) {
     return __builtin_shufflevector(a, a, I, I, I, I);
@@ -331,11 +342,11 @@ inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const Shad
     out.col1 = int32_t(col1);
 
     if (out.small) {
-        // Corners relative to the centre of (col0, row0). Their deltas are
-        // below 2^11 across and 2^14 down; the centres tested lie less than
-        // 2^14 from a corner down (rows within the extent) and 2^12 across
-        // (eight columns from one within it), so every edge value, and one
-        // more row step, stays below 2^27.
+        // Corners relative to the centre of (col0, row0), which lies within
+        // their box: below 2^11 across and 2^14 down, as are their deltas.
+        // The centres tested lie less than 2^14 from a corner down (rows
+        // within the extent) and 2^12 across (eight columns from one within
+        // it), so every edge value, and one more row step, stays below 2^27.
         const int32_t px = int32_t(col0 * SUBPIXEL_ONE + half), py = int32_t(row0 * SUBPIXEL_ONE + half);
         // Edge i runs from corner i to corner i + 1; lane 3 repeats edge 0.
         const Lanes u = Lanes{int32_t(x0), int32_t(x1), int32_t(x2), int32_t(x0)} - px;
@@ -346,7 +357,7 @@ inline __attribute__((always_inline)) bool set_up(TriangleSetup& out, const Shad
         // -1 for an edge that owns its pixels (dy < 0, or dy = 0 < dx; |dx| < 2^11).
         const Lanes owns = ((dy << 12) - dx) >> 31;
         // E at the centre: dx (0 - w) - dy (0 - u).
-        const Lanes at_origin = u * w_next - u_next * w - 1 - owns;
+        const Lanes at_origin = cross(u, w_next, u_next, w) - 1 - owns;
         const Lanes column_step = -dy << SUBPIXEL_BITS, row_step = dx << SUBPIXEL_BITS;
         const Lanes first_row[3] = {splat<0>(at_origin) + lane_multiples(splat<0>(column_step)),
                                     splat<1>(at_origin) + lane_multiples(splat<1>(column_step)),
