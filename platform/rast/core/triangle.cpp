@@ -7,7 +7,8 @@
 // edge (dY < 0): two triangles sharing an edge see opposite deltas, so exactly
 // one of them takes such a pixel. For a row, E > 0 bounds x from one side;
 // the bound is an exact floor division, stepped from row to row with a
-// quotient and remainder (no division per row).
+// quotient and remainder (no division per row). A small triangle skips the
+// divisions: its three E are tested at each pixel centre, in lanes.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
