@@ -362,8 +362,13 @@ public:
         const bool whole = vertex_count <= BATCH_VERTICES;
         int32_t base = 0;
         uint64_t copied_before = ~uint64_t(0);  // submitted_ when the array was copied
-        for (int32_t k = 0; k < triangle_count; ++k) {
-            const int32_t* t = corners + 3 * k;
+        for (int32_t k = 0; k < triangle_count;) {
+            if (filling_ && state_in_batch_ >= 0) {
+                k = append_run(st, vertices, vertex_count, corners, k, triangle_count, base, copied_before);
+                if (k == triangle_count) break;
+            }
+            // A triangle that begins a batch or does not fit the one filling.
+            const int32_t* t = corners + 3 * k++;
             const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
             PixelBounds pixels;
             if (!triangle_pixel_bounds(pixels, st, a, b, c)) continue;
@@ -394,6 +399,80 @@ public:
             // is submitted: the first one goes as soon as it holds a few.
             if (idle_workers_ && filling.command_count >= FIRST_BATCH_COMMANDS) submit();
         }
+    }
+
+    // Appends triangles k, k + 1, ... of a call to the filling batch, which
+    // already holds the current state, as long as they fit; returns the
+    // first one left. The batch's counts and reach stay in registers
+    // meanwhile. With a whole array, base and copied_before say where it
+    // lies in the batch (copied when its first triangle that draws comes).
+    __attribute__((always_inline)) int32_t append_run(const ShadeState& st, const RVertex* vertices,
+                                                      int32_t vertex_count, const int32_t* corners, int32_t k,
+                                                      int32_t triangle_count, int32_t& base,
+                                                      uint64_t& copied_before) {
+        Batch& b = batches_[fill_slot_];
+        Command* commands = b.commands.data();
+        RVertex* pool = b.vertices.data();
+        int32_t command_count = b.command_count, entry_count = b.entry_count;
+        int32_t vertices_held = b.vertex_count, setup_count = b.setup_count;
+        TileSpan reach = b.reach;
+        const bool whole = vertex_count <= BATCH_VERTICES;
+        bool copied = whole && copied_before == submitted_;
+        int32_t first = base;
+        const int32_t command_limit = idle_workers_ ? FIRST_BATCH_COMMANDS : BATCH_COMMANDS;
+        const uint16_t state = uint16_t(state_in_batch_);
+        for (; k < triangle_count; ++k) {
+            const int32_t* t = corners + 3 * k;
+            const RVertex &v0 = vertices[t[0]], &v1 = vertices[t[1]], &v2 = vertices[t[2]];
+            PixelBounds pixels;
+            if (!triangle_pixel_bounds(pixels, st, v0, v1, v2)) continue;
+            const TileSpan tiles = tiles_of_pixels(pixels);
+            const int32_t n = tiles.count();
+            const int32_t new_vertices = !whole ? 3 : copied ? 0 : vertex_count;
+            if (command_count >= command_limit || entry_count + n > BATCH_ENTRIES ||
+                vertices_held + new_vertices > BATCH_VERTICES)
+                break;
+            Command& cmd = commands[command_count++];
+            if (!whole) {
+                pool[vertices_held] = v0;
+                pool[vertices_held + 1] = v1;
+                pool[vertices_held + 2] = v2;
+                cmd.v[0] = uint16_t(vertices_held);
+                cmd.v[1] = uint16_t(vertices_held + 1);
+                cmd.v[2] = uint16_t(vertices_held + 2);
+                vertices_held += 3;
+            } else {
+                if (!copied) {
+                    std::copy_n(vertices, vertex_count, pool + vertices_held);
+                    first = vertices_held;
+                    vertices_held += vertex_count;
+                    copied = true;
+                }
+                cmd.v[0] = uint16_t(first + t[0]);
+                cmd.v[1] = uint16_t(first + t[1]);
+                cmd.v[2] = uint16_t(first + t[2]);
+            }
+            cmd.state = state;
+            cmd.setup = n > 1 && setup_count < BATCH_SETUPS ? uint16_t(setup_count++) : NO_SETUP;
+            cmd.entry = uint16_t(entry_count);
+            cmd.kind = COMMAND_TRIANGLE;
+            cmd.r0 = uint8_t(tiles.r0);
+            cmd.r1 = uint8_t(tiles.r1);
+            cmd.c0 = uint8_t(tiles.c0);
+            cmd.c1 = uint8_t(tiles.c1);
+            entry_count += n;
+            widen(reach, tiles);
+        }
+        b.command_count = command_count;
+        b.entry_count = entry_count;
+        b.vertex_count = vertices_held;
+        b.setup_count = setup_count;
+        b.reach = reach;
+        if (whole && copied) {
+            base = first;
+            copied_before = submitted_;
+        }
+        return k;
     }
 
     void line(const PipelineState& state, const Target& target, const RVertex& a, const RVertex& b) {
