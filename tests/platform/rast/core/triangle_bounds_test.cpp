@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <random>
 
 #include "platform/rast/core/primitives.h"
@@ -160,3 +162,54 @@ TEST(TriangleBounds, DropsWhatCertainlyDrawsNothing) {
         EXPECT_EQ(triangle_pixel_bounds(bound, c.st, c.a, c.b, c.c), c.kept) << c.what;
     }
 }
+
+#ifdef __SSE2__
+// The calling thread's four-lane form against the plain one: the same answer
+// and the same pixels, for corners of every kind (signed zeros, NaNs,
+// infinities, the guard band's edge, ties between corners) and clip windows
+// out to the extremes of int.
+TEST(TriangleBounds, TheLaneFormIsThePlainOne) {
+    const float specials[] = {0.0f, -0.0f, 0.5f, -0.5f, 3.4921875f, 7.5078125f, 32768.0f, -32768.0f,
+                              32768.004f, -32768.004f, NAN, -NAN, INFINITY, -INFINITY, 1e-30f, 16383.5f};
+    const ShadeState states[] = {
+        state_for(0, 0, 0, SIDE, SIDE),
+        state_for(1, 0, 0, SIDE, SIDE),
+        state_for(0, 37, 21, 44, 23),
+        state_for(1, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+        state_for(0, INT32_MAX, 0, INT32_MIN, SIDE),
+    };
+    std::mt19937 rng(2812);
+    std::uniform_int_distribution<int32_t> special(0, int32_t(std::size(specials)) - 1), kind(0, 4), whole(-60, 60),
+        ulps(-1, 1);
+    std::uniform_real_distribution<float> small(-40.0f, 40.0f), wide(-33000.0f, 33000.0f);
+    auto coordinate = [&](float near) {
+        switch (kind(rng)) {
+        case 0: return specials[special(rng)];
+        case 1: return wide(rng);
+        case 2: return near;  // a tie with another corner
+        case 3: {  // where a box edge lands on a whole pixel, or a float step either side
+            const float edge = float(whole(rng)) + (ulps(rng) ? 0.4921875f : 0.5078125f);
+            return std::nextafter(edge, edge + float(ulps(rng)));
+        }
+        default: return near + small(rng);
+        }
+    };
+    int32_t kept = 0;
+    for (const ShadeState& st : states)
+        for (int32_t n = 0; n < 20000; ++n) {
+            const float x = small(rng) + 20.0f, y = small(rng) + 20.0f;
+            const RVertex a = vtx(coordinate(x), coordinate(y)), b = vtx(coordinate(x), coordinate(y)),
+                          c = vtx(coordinate(x), coordinate(y));
+            PixelBounds lanes{}, plain{};
+            const bool lanes_kept = triangle_pixel_bounds(lanes, st, a, b, c);
+            const bool plain_kept = triangle_pixel_bounds_scalar(plain, st, a, b, c);
+            ASSERT_EQ(lanes_kept, plain_kept) << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " "
+                                              << c.y << " cull " << st.cull_negative;
+            if (!plain_kept) continue;
+            ++kept;
+            ASSERT_TRUE(lanes.x0 == plain.x0 && lanes.y0 == plain.y0 && lanes.x1 == plain.x1 && lanes.y1 == plain.y1)
+                << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " " << c.y;
+        }
+    EXPECT_GT(kept, 10000);
+}
+#endif
