@@ -129,6 +129,19 @@ void widen(TileSpan& to, const TileSpan& by) {
     to.c1 = std::max(to.c1, by.c1);
 }
 
+// Every field of a primitive's command but its vertices.
+inline void set_command(Command& cmd, int32_t kind, uint16_t state, uint16_t setup, int32_t entry,
+                        const TileSpan& tiles) {
+    cmd.state = state;
+    cmd.setup = setup;
+    cmd.entry = uint16_t(entry);
+    cmd.kind = uint8_t(kind);
+    cmd.r0 = uint8_t(tiles.r0);
+    cmd.r1 = uint8_t(tiles.r1);
+    cmd.c0 = uint8_t(tiles.c0);
+    cmd.c1 = uint8_t(tiles.c1);
+}
+
 // The tiles holding pixels of a triangle's bounds (within the target).
 TileSpan tiles_of_pixels(const PixelBounds& p) {
     return TileSpan{p.y0 >> TILE_ROW_SHIFT, (p.y1 - 1) >> TILE_ROW_SHIFT,
@@ -452,14 +465,8 @@ public:
                 cmd.v[1] = uint16_t(first + t[1]);
                 cmd.v[2] = uint16_t(first + t[2]);
             }
-            cmd.state = state;
-            cmd.setup = n > 1 && setup_count < BATCH_SETUPS ? uint16_t(setup_count++) : NO_SETUP;
-            cmd.entry = uint16_t(entry_count);
-            cmd.kind = COMMAND_TRIANGLE;
-            cmd.r0 = uint8_t(tiles.r0);
-            cmd.r1 = uint8_t(tiles.r1);
-            cmd.c0 = uint8_t(tiles.c0);
-            cmd.c1 = uint8_t(tiles.c1);
+            set_command(cmd, COMMAND_TRIANGLE, state,
+                        n > 1 && setup_count < BATCH_SETUPS ? uint16_t(setup_count++) : NO_SETUP, entry_count, tiles);
             entry_count += n;
             widen(reach, tiles);
         }
@@ -742,14 +749,7 @@ private:
             b.writes_depth |= current_.depth_write != 0;
         }
         Command& cmd = b.commands[b.command_count++];
-        cmd.kind = uint8_t(kind);
-        cmd.state = uint16_t(state_in_batch_);
-        cmd.setup = NO_SETUP;
-        cmd.entry = uint16_t(b.entry_count);
-        cmd.r0 = uint8_t(tiles.r0);
-        cmd.r1 = uint8_t(tiles.r1);
-        cmd.c0 = uint8_t(tiles.c0);
-        cmd.c1 = uint8_t(tiles.c1);
+        set_command(cmd, kind, uint16_t(state_in_batch_), NO_SETUP, b.entry_count, tiles);
         b.entry_count += tiles.count();
         widen(b.reach, tiles);
         return cmd;

@@ -12,6 +12,7 @@
 #include "platform/rast/core/shade_state_build.h"
 #include "platform/rast/core/triangle_bounds.h"
 #include "tests/platform/rast/core/canvas.h"
+#include "tests/platform/rast/core/recording_state.h"
 
 using namespace rast;
 using namespace rast_test;
@@ -43,19 +44,8 @@ Drawn exact_pixels(const ShadeState& st, const RVertex& a, const RVertex& b, con
     return g_drawn;
 }
 
-constexpr int32_t SIDE = MAX_TARGET_SIDE;
-uint16_t g_plane;  // never written: the recording span writes nothing
-
 ShadeState state_for(int32_t cull, int32_t clip_x0, int32_t clip_y0, int32_t clip_x1, int32_t clip_y1) {
-    PipelineState s = gouraud_state(SIDE, SIDE);
-    s.cull_mode = cull;
-    s.clip_x0 = clip_x0;
-    s.clip_y0 = clip_y0;
-    s.clip_x1 = clip_x1;
-    s.clip_y1 = clip_y1;
-    ShadeState st;
-    build_shade_state(st, s, Target{&g_plane, &g_plane, SIDE, SIDE}, 1, false, nullptr);
-    st.span = record_spans;
+    ShadeState st = recording_state(record_spans, cull, clip_x0, clip_y0, clip_x1, clip_y1);
     return st;
 }
 
