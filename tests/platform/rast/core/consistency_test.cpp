@@ -133,6 +133,56 @@ TEST(Consistency, OneAndSeveralThreadsGiveTheSameImage) {
     raster_set_threads(2);
 }
 
+// Triangles given as arrays with shared corners, as a mesh is drawn: calls
+// of two triangles, a call longer than a queued batch holds, and one whose
+// array is larger than a batch's vertex pool (each triangle then brings its
+// own corners); some of each facing away with culling on, between state
+// changes.
+std::vector<uint16_t> draw_meshes() {
+    Canvas c(301, 203);
+    PipelineState s = gouraud_state(c.width, c.height);
+    s.depth_mode = 2;
+    std::mt19937 rng(2028);
+    std::uniform_real_distribution<float> jitter(-0.7f, 0.7f), col(0, 255), w(1, 500);
+    for (const int32_t side : {2, 2, 45, 2, 90, 2, 30}) {
+        s.cull_mode = side % 4 == 0 ? 0 : 1;
+        touch(s);
+        std::vector<RVertex> v;
+        const float step = 300.0f / float(side);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x) {
+                const float q = 1.0f / w(rng);
+                v.push_back(vtx(float(x) * step + jitter(rng) * step, float(y) * step * 0.7f + jitter(rng) * step,
+                                col(rng), col(rng), col(rng), 255, q));
+            }
+        std::vector<int32_t> corners;
+        for (int32_t y = 0; y + 1 < side; ++y)
+            for (int32_t x = 0; x + 1 < side; ++x) {
+                const int32_t k = y * side + x;
+                // Every third quad turned away from the viewer.
+                const bool away = (x + y) % 3 == 0;
+                corners.insert(corners.end(), {k, away ? k + side : k + 1, away ? k + 1 : k + side});
+                corners.insert(corners.end(), {k + 1, k + side + 1, k + side});
+            }
+        raster_triangles(s, c.target(), v.data(), int32_t(v.size()), corners.data(), int32_t(corners.size() / 3));
+    }
+    raster_flush();
+    EXPECT_TRUE(c.guards_intact());
+    std::vector<uint16_t> image(c.color.begin(), c.color.end());
+    image.insert(image.end(), c.depth.begin(), c.depth.end());
+    return image;
+}
+
+TEST(Consistency, MeshesGiveTheSameImageWhateverTheThreads) {
+    raster_set_threads(1);
+    const std::vector<uint16_t> one = draw_meshes();
+    for (int32_t n : {2, 4}) {
+        raster_set_threads(n);
+        EXPECT_TRUE(draw_meshes() == one) << n << " threads";
+    }
+    raster_set_threads(2);
+}
+
 TEST(Consistency, PortableAndSimdPathsGiveTheSameImage) {
     const int32_t simd = raster_set_simd(1);
     const std::vector<uint16_t> fast = draw_scene(0);
