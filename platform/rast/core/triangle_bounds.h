@@ -76,7 +76,7 @@ inline bool triangle_pixel_bounds(PixelBounds& out, const ShadeState& st, const 
                                   const RVertex& c) {
     const __m128 sign = _mm_castsi128_ps(_mm_set_epi32(int32_t(0x80000000), int32_t(0x80000000), 0, 0));
     auto corner = [&](const RVertex& v) {
-        const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x)));
         return _mm_xor_ps(_mm_movelh_ps(xy, xy), sign);
     };
     const __m128 pa = corner(a), pb = corner(b), pc = corner(c);
