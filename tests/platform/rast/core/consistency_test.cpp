@@ -2,10 +2,12 @@
 // vertex a triangle names first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "platform/rast/core/pipeline.h"
+#include "platform/rast/core/primitives.h"
 #include "platform/rast/core/raster_control.h"
 #include "tests/platform/rast/core/canvas.h"
 #include "tests/platform/rast/core/texture_memory.h"
@@ -274,7 +276,7 @@ TEST(ConsistencyDeathTest, AClearSkippingAStaleTileFails) {
         raster_flush();
         // Written and its word zeroed, as the contract asks: cleared again.
         t.color[200 * W + 300] = 0x4321;
-        color_tiles[(200 >> 6) * 8 + (300 >> 7)] = 0;
+        color_tiles[(200 >> TILE_ROW_SHIFT) * TILE_COLUMNS + std::min(300 >> TILE_COLUMN_SHIFT, TILE_COLUMNS - 1)] = 0;
         raster_clear(t, 0x1234, 0x9000);
         raster_flush();
         EXPECT_EQ(c.at(300, 200), 0x1234);
