@@ -380,37 +380,25 @@ public:
                 k = append_run(st, vertices, vertex_count, corners, k, triangle_count, base, copied_before);
                 if (k == triangle_count) break;
             }
-            // A triangle that begins a batch or does not fit the one filling.
-            const int32_t* t = corners + 3 * k++;
-            const RVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
+            // Triangle k does not fit the batch filling, or none holds the
+            // state: make room for it, and the run appends it.
+            const int32_t* t = corners + 3 * k;
             PixelBounds pixels;
-            if (!triangle_pixel_bounds(pixels, st, a, b, c)) continue;
-            const TileSpan tiles = tiles_of_pixels(pixels);
-            make_room(tiles.count());
-            if (whole && (!filling_ || copied_before != submitted_)) {
-                base = room_for(vertex_count, vertices);
-                copied_before = submitted_;
+            if (!triangle_pixel_bounds(pixels, st, vertices[t[0]], vertices[t[1]], vertices[t[2]])) {
+                ++k;
+                continue;
             }
-            int32_t first = base;
-            const int32_t* at = t;
-            if (!whole) {
-                const RVertex three[3] = {a, b, c};
-                static constexpr int32_t IN_ORDER[3] = {0, 1, 2};
-                first = room_for(3, three);
-                at = IN_ORDER;
+            make_room(tiles_of_pixels(pixels).count());
+            if (filling_) {
+                const Batch& b = batches_[fill_slot_];
+                const int32_t needed = !whole ? 3 : copied_before == submitted_ ? 0 : vertex_count;
+                // After a flush the workers have nothing to do until a batch
+                // is submitted: the first one goes as soon as it holds a few.
+                if (b.vertex_count + needed > BATCH_VERTICES ||
+                    (idle_workers_ && b.command_count >= FIRST_BATCH_COMMANDS))
+                    submit();
             }
-            // Written field by field: a small array copied in would be
-            // stored in halves and read back whole, a stall each triangle.
-            Command& cmd = append_primitive(COMMAND_TRIANGLE, tiles);
-            cmd.v[0] = uint16_t(first + at[0]);
-            cmd.v[1] = uint16_t(first + at[1]);
-            cmd.v[2] = uint16_t(first + at[2]);
-            Batch& filling = batches_[fill_slot_];
-            if (tiles.count() > 1 && filling.setup_count < BATCH_SETUPS)
-                cmd.setup = uint16_t(filling.setup_count++);
-            // After a flush the workers have nothing to do until a batch
-            // is submitted: the first one goes as soon as it holds a few.
-            if (idle_workers_ && filling.command_count >= FIRST_BATCH_COMMANDS) submit();
+            take_state();
         }
     }
 
@@ -739,20 +727,26 @@ private:
     // Appends a primitive of the current state reaching these tiles; the
     // caller made room first.
     Command& append_primitive(int32_t kind, const TileSpan& tiles) {
-        if (!filling_) begin_batch();
+        take_state();
         Batch& b = batches_[fill_slot_];
-        if (state_in_batch_ < 0) {
-            state_in_batch_ = b.state_count++;
-            b.states[state_in_batch_] = current_;
-            b.color_tiles = current_.target.color_tiles;
-            b.depth_tiles = current_.target.depth_tiles;
-            b.writes_depth |= current_.depth_write != 0;
-        }
         Command& cmd = b.commands[b.command_count++];
         set_command(cmd, kind, uint16_t(state_in_batch_), NO_SETUP, b.entry_count, tiles);
         b.entry_count += tiles.count();
         widen(b.reach, tiles);
         return cmd;
+    }
+
+    // Puts the current state into the filling batch (beginning one) unless
+    // it holds it already.
+    void take_state() {
+        if (!filling_) begin_batch();
+        if (state_in_batch_ >= 0) return;
+        Batch& b = batches_[fill_slot_];
+        state_in_batch_ = b.state_count++;
+        b.states[state_in_batch_] = current_;
+        b.color_tiles = current_.target.color_tiles;
+        b.depth_tiles = current_.target.depth_tiles;
+        b.writes_depth |= current_.depth_write != 0;
     }
 
     void begin_batch() {
